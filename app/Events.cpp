@@ -1,0 +1,82 @@
+#include "app/Events.h"
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+bool LoadEvents(const std::string& path, std::vector<TimedEvent>& out, std::string& error) {
+  using json = nlohmann::json;
+  std::ifstream in(path);
+  if (!in) {
+    error = path + ": cannot be read";
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  json j;
+  try {
+    j = json::parse(ss.str());
+  } catch (const json::parse_error& e) {
+    error = path + ": not valid JSON (at byte " + std::to_string(e.byte) + ")";
+    return false;
+  }
+  if (!j.is_array()) {
+    error = path + ": expected a list of events";
+    return false;
+  }
+  out.clear();
+  for (size_t i = 0; i < j.size(); ++i) {
+    const json& e = j[i];
+    const std::string where = path + ": /" + std::to_string(i) + ": ";
+    if (!e.is_object()) {
+      error = where + "expected an object";
+      return false;
+    }
+    TimedEvent t;
+    if (e.contains("frame") && e["frame"].is_number_integer() && e["frame"].get<long long>() >= 0) {
+      t.frame = e["frame"].get<long long>();
+    } else if (e.contains("time") && e["time"].is_number() && e["time"].get<double>() >= 0) {
+      t.time = e["time"].get<double>();
+    } else {
+      error = where + "expected \"frame\" (a frame number) or \"time\" (seconds)";
+      return false;
+    }
+    auto text = [&](const char* key) {
+      return e[key].is_string() ? e[key].get<std::string>() : std::string();
+    };
+    if (e.contains("call")) {
+      t.kind = TimedEvent::Kind::Call;
+      t.text = text("call");
+    } else if (e.contains("press")) {
+      t.kind = TimedEvent::Kind::Press;
+      t.text = text("press");
+    } else if (e.contains("axis")) {
+      t.kind = TimedEvent::Kind::Axis;
+      t.text = text("axis");
+      if (!e.contains("value") || !e["value"].is_number()) {
+        error = where + "expected \"value\": a number for the axis";
+        return false;
+      }
+      t.value = e["value"].get<float>();
+    } else if (e.contains("network")) {
+      t.kind = TimedEvent::Kind::Network;
+      const std::string v = text("network");
+      if (v != "on" && v != "off") {
+        error = where + "expected \"network\": \"on\" or \"off\"";
+        return false;
+      }
+      t.on = v == "on";
+      t.text = v;
+    } else {
+      error = where + "expected one of \"call\", \"press\", \"axis\", \"network\"";
+      return false;
+    }
+    if (t.kind != TimedEvent::Kind::Network && t.text.empty()) {
+      error = where + "expected a non-empty text";
+      return false;
+    }
+    out.push_back(std::move(t));
+  }
+  return true;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The runner's timed inputs (--events FILE), how end-to-end tests drive the game from outside.
+//
+// A JSON list; each entry happens at a frame ("frame": N, counted from 1) or at a time ("time": S,
+// seconds of real time since the start) and does one thing:
+//   {"frame": 120, "call": "internetCheck.RetryConnection"}     a button operation (with its
+//   {"frame": 200, "call": "/Canvas/Menu:MenuManager.SceneLoad(3)"}  argument, if any)
+//   {"time": 2.5, "press": "/Canvas/Pause"}                     press and release a button
+//   {"time": 3.0, "axis": "Throttle", "value": 1}               set an input axis
+//   {"frame": 10, "network": "off"}                             make the network go off or on
+#include <string>
+#include <vector>
+
+struct TimedEvent {
+  long long frame = -1;  // -1: by time
+  double time = 0;
+  enum class Kind { Call, Press, Axis, Network } kind = Kind::Call;
+  std::string text;      // the call, the button path or the axis name
+  float value = 0;       // axis value
+  bool on = false;       // network
+};
+
+/// Reads the events file; false with `error` naming the file, the entry and what was expected.
+bool LoadEvents(const std::string& path, std::vector<TimedEvent>& out, std::string& error);

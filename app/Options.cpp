@@ -1,0 +1,103 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <string_view>
+
+const char* const kUsage =
+    "usage: citydrive [--headless] [--scene N] [--frames N] [--dt SECONDS] [--seed N]\n"
+    "                 [--data-dir DIR] [--network on|off] [--autopilot]\n"
+    "                 [--screenshot FILE --frames N] [--check-levels] [--scene-file FILE]\n"
+    "                 [--events FILE] [--dump FILE] [--levels DIR]\n";
+
+namespace {
+template <class T>
+bool Number(std::string_view s, T& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+}  // namespace
+
+bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view flag = argv[i];
+    auto value = [&](const char* what) -> const char* {
+      if (i + 1 >= argc) {
+        error = std::string(flag) + " needs " + what;
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    auto bad = [&](const char* v, const char* what) {
+      error = std::string(flag) + " takes " + what + ", not '" + v + "'";
+      return false;
+    };
+    if (flag == "--headless") {
+      o.headless = true;
+    } else if (flag == "--autopilot") {
+      o.autopilot = true;
+    } else if (flag == "--check-levels") {
+      o.checkLevels = true;
+    } else if (flag == "--scene") {
+      const char* v = value("a scene index");
+      if (!v) return false;
+      if (!Number(v, o.scene) || o.scene < 0) return bad(v, "a scene index (0 or more)");
+    } else if (flag == "--frames") {
+      const char* v = value("a number of frames");
+      if (!v) return false;
+      long long n = 0;
+      if (!Number(v, n) || n < 0) return bad(v, "a number of frames (0 or more)");
+      o.frames = n;
+    } else if (flag == "--dt") {
+      const char* v = value("a step in seconds");
+      if (!v) return false;
+      double d = 0;
+      if (!Number(v, d) || !(d > 0 && d <= 1)) return bad(v, "a step in seconds above 0, at most 1");
+      o.dt = d;
+    } else if (flag == "--seed") {
+      const char* v = value("a number");
+      if (!v) return false;
+      if (!Number(v, o.seed)) return bad(v, "a whole number of 0 or more");
+    } else if (flag == "--data-dir") {
+      const char* v = value("a folder");
+      if (!v) return false;
+      o.dataDir = v;
+    } else if (flag == "--levels") {
+      const char* v = value("a folder");
+      if (!v) return false;
+      o.levelsDir = v;
+    } else if (flag == "--network") {
+      const char* v = value("on or off");
+      if (!v) return false;
+      const std::string_view s = v;
+      if (s != "on" && s != "off") return bad(v, "on or off");
+      o.network = s == "on";
+    } else if (flag == "--screenshot") {
+      const char* v = value("a PNG file");
+      if (!v) return false;
+      o.screenshot = v;
+    } else if (flag == "--scene-file") {
+      const char* v = value("a scene file");
+      if (!v) return false;
+      o.sceneFile = v;
+    } else if (flag == "--events") {
+      const char* v = value("an events file");
+      if (!v) return false;
+      o.eventsFile = v;
+    } else if (flag == "--dump") {
+      const char* v = value("a file to write");
+      if (!v) return false;
+      o.dumpFile = v;
+    } else if (flag == "--help" || flag == "-h") {
+      error = "";
+      return false;
+    } else {
+      error = "unknown flag '" + std::string(flag) + "'";
+      return false;
+    }
+  }
+  if (!o.screenshot.empty() && !o.frames) {
+    error = "--screenshot needs --frames N";
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The runner's flags. They are the runner's, not the game's: the game itself is configured only by
+// its level data and stored settings.
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Options {
+  bool headless = false;
+  int scene = 0;
+  std::optional<long long> frames;  // stop after this many frames
+  std::optional<double> dt;         // fixed real step instead of the clock
+  unsigned long long seed = 1;
+  std::string dataDir;              // empty: the user's data folder
+  std::optional<bool> network;      // what reachability reports
+  bool autopilot = false;
+  std::string screenshot;
+  bool checkLevels = false;
+  std::string sceneFile;
+  std::string eventsFile;
+  std::string dumpFile;
+  std::string levelsDir;            // empty: the levels folder of this build
+};
+
+/// Parses argv. On a wrong argument returns false with `error` naming the flag and what it takes.
+bool ParseOptions(int argc, char** argv, Options& out, std::string& error);
+extern const char* const kUsage;

@@ -1,0 +1,181 @@
+// citydrive: plays the game in a window, or, where there is no display, runs the headless demo.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/Events.h"
+#include "app/Options.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Operations.h"
+#include "platform/level/Level.h"
+#include "platform/services/Services.h"
+#include "platform/storage/StoredSettings.h"
+
+namespace {
+
+std::string DefaultDataDir() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/citydrive";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/citydrive";
+  return ".citydrive";
+}
+
+std::string LevelsDir(const Options& o) {
+  if (!o.levelsDir.empty()) return o.levelsDir;
+  if (const char* e = std::getenv("CITYDRIVE_LEVELS"); e && *e) return e;
+  return CD_LEVELS_DIR;
+}
+
+bool HasDisplay() {
+  const char* d = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (d && *d) || (w && *w);
+}
+
+int CheckLevels(const std::string& levels) {
+  cd::BuildList build;
+  std::string error;
+  if (!cd::LoadBuildList(levels, build, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  int failed = 0;
+  for (size_t i = 0; i < build.scenes.size(); ++i) {
+    cd::Engine engine;
+    if (cd::LoadSceneFile(engine, build.PathOf(int(i)), error)) {
+      std::printf("ok    %zu %s (%zu objects)\n", i, build.scenes[i].c_str(), engine.ObjectCount());
+    } else {
+      std::printf("error %zu %s\n", i, error.c_str());
+      ++failed;
+    }
+  }
+  std::printf("%zu scenes, %d refused\n", build.scenes.size(), failed);
+  return failed ? 1 : 0;
+}
+
+void DumpObject(const cd::GameObject& o, nlohmann::json& list) {
+  nlohmann::json j = {{"path", o.Path()}, {"active", o.ActiveInScene()}};
+  list.push_back(std::move(j));
+  for (const cd::GameObject* c : o.Children()) DumpObject(*c, list);
+}
+
+bool WriteDump(const std::string& path, cd::Engine& engine, const cd::StoredSettings& store) {
+  nlohmann::json j;
+  j["scene"] = engine.SceneIndex();
+  j["settings"] = nlohmann::json::object();
+  for (const auto& [k, v] : store.All()) j["settings"][k] = v;
+  j["objects"] = nlohmann::json::array();
+  for (const cd::GameObject* r : engine.Roots()) DumpObject(*r, j["objects"]);
+  std::ofstream out(path);
+  out << j.dump(1) << "\n";
+  return bool(out);
+}
+
+void Apply(const TimedEvent& e, cd::Engine& engine) {
+  switch (e.kind) {
+    case TimedEvent::Kind::Call: cd::CallOperation(engine, e.text); break;
+    case TimedEvent::Kind::Network: cd::Services::SetNetworkOverride(e.on); break;
+    case TimedEvent::Kind::Press:
+    case TimedEvent::Kind::Axis:
+      cd::Log::Error("Event '" + e.text + "' needs the input and UI modules of a later build.");
+      break;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options opt;
+  std::string error;
+  if (!ParseOptions(argc, argv, opt, error)) {
+    if (!error.empty()) std::fprintf(stderr, "citydrive: %s\n", error.c_str());
+    std::fputs(kUsage, error.empty() ? stdout : stderr);
+    return error.empty() ? 0 : 2;
+  }
+  const std::string levels = LevelsDir(opt);
+  if (opt.checkLevels) return CheckLevels(levels);
+
+  if (!opt.headless && !HasDisplay()) {
+    opt.headless = true;
+    std::printf("No display: running the headless demo.\n");
+  }
+  if (opt.headless) {
+    cd::Log::SetEcho(true);
+    setenv("CD_HEADLESS", "1", 1);
+  }
+  if (opt.network) cd::Services::SetNetworkOverride(*opt.network);
+
+  std::vector<TimedEvent> events;
+  if (!opt.eventsFile.empty() && !LoadEvents(opt.eventsFile, events, error)) {
+    std::fprintf(stderr, "citydrive: %s\n", error.c_str());
+    return 2;
+  }
+
+  cd::BuildList build;
+  if (!cd::LoadBuildList(levels, build, error)) {
+    std::fprintf(stderr, "citydrive: %s\n", error.c_str());
+    return 1;
+  }
+
+  cd::Engine engine;
+  engine.random.Seed(opt.seed);
+  std::unique_ptr<cd::StoredSettings> store =
+      cd::StoredSettings::Open(opt.dataDir.empty() ? DefaultDataDir() : opt.dataDir);
+  engine.Provide(store.get());
+  engine.AddSubsystem(store.get());
+
+  cd::SceneBuilder fromBuild = cd::MakeSceneBuilder(build);
+  std::string failure;  // the message of a refused scene file ends the run
+  engine.SetSceneBuilder([&](cd::Engine& e, int index) {
+    if (!opt.sceneFile.empty() && index == opt.scene && e.time.frame == 0) {
+      std::string err;
+      if (cd::LoadSceneFile(e, opt.sceneFile, err)) return true;
+      failure = err;
+      return false;
+    }
+    const std::size_t before = cd::Log::Lines().size();
+    if (fromBuild(e, index)) return true;
+    const auto& lines = cd::Log::Lines();
+    failure = lines.size() > before ? lines.back().text : "scene " + std::to_string(index);
+    return false;
+  });
+
+  int exitCode = 0;
+  if (!engine.LoadSceneNow(opt.scene)) {
+    std::fprintf(stderr, "citydrive: %s\n", failure.c_str());
+    return 1;
+  }
+
+  // Headless, the demo runs on a fixed step as fast as it can; in a window, on the clock.
+  const double step = opt.dt.value_or(1.0 / 60.0);
+  const long long frames = opt.frames.value_or(opt.headless ? 1200 : -1);
+  double simulated = 0;
+  size_t nextEvent = 0;
+  for (long long f = 1; frames < 0 || f <= frames; ++f) {
+    for (size_t i = nextEvent; i < events.size(); ++i) {
+      TimedEvent& e = events[i];
+      const bool due = e.frame >= 0 ? e.frame == f : (e.time <= simulated && e.frame != -2);
+      if (!due) continue;
+      Apply(e, engine);
+      e.frame = -2;  // done
+    }
+    engine.Frame(step);
+    simulated += step;
+    if (!engine.SceneOk()) {
+      std::fprintf(stderr, "citydrive: %s\n", failure.c_str());
+      exitCode = 1;
+      break;
+    }
+    if (engine.QuitRequested()) break;
+  }
+  engine.Shutdown();
+  if (!opt.dumpFile.empty() && !WriteDump(opt.dumpFile, engine, *store)) {
+    std::fprintf(stderr, "citydrive: cannot write %s\n", opt.dumpFile.c_str());
+    exitCode = exitCode ? exitCode : 1;
+  }
+  return exitCode;
+}

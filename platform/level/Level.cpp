@@ -1,0 +1,483 @@
+#include "platform/level/Level.h"
+
+#include <fstream>
+#include <limits>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <unordered_map>
+
+#include "platform/core/AssetType.h"
+#include "platform/core/Log.h"
+
+namespace cd {
+namespace {
+
+using json = nlohmann::json;
+constexpr int kMaxDepth = 64;
+
+// Thrown inside the loader only; LoadSceneText turns it into the one message.
+struct Refusal {
+  std::string where;
+  std::string what;
+};
+
+std::string KindOf(const json& v) {
+  switch (v.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return "true or false";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned: return "a whole number";
+    case json::value_t::number_float: return "a number with a fraction";
+    case json::value_t::string: return "a text";
+    case json::value_t::array: return "a list";
+    case json::value_t::object: return "an object";
+    default: return "something else";
+  }
+}
+
+[[noreturn]] void Refuse(const std::string& where, const std::string& expected, const json& got) {
+  throw Refusal{where, "expected " + expected + ", got " + KindOf(got)};
+}
+
+std::string Escape(std::string_view key) {  // JSON pointer escaping
+  std::string s;
+  for (char c : key) {
+    if (c == '~')
+      s += "~0";
+    else if (c == '/')
+      s += "~1";
+    else
+      s += c;
+  }
+  return s;
+}
+
+float Number(const json& v, const std::string& where) {
+  if (!v.is_number()) Refuse(where, "a number", v);
+  return v.get<float>();
+}
+
+template <int N>
+glm::vec<N, float> Vector(const json& v, const std::string& where) {
+  if (!v.is_array() || v.size() != N) Refuse(where, "a list of " + std::to_string(N) + " numbers", v);
+  glm::vec<N, float> out;
+  for (int i = 0; i < N; ++i) out[i] = Number(v[i], where + "/" + std::to_string(i));
+  return out;
+}
+
+Color ColourOf(const json& v, const std::string& where) {
+  if (v.is_string()) {
+    const std::string s = v.get<std::string>();
+    const bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+                    s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+    if (!ok) throw Refusal{where, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"" + s + "\""};
+    auto byte = [&](size_t i) { return float(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f; };
+    return {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
+  }
+  if (!v.is_array() || (v.size() != 3 && v.size() != 4))
+    Refuse(where, "a colour: a list of 3 or 4 numbers from 0 to 1, or \"#RRGGBB\"", v);
+  Color c;
+  c.r = Number(v[0], where + "/0");
+  c.g = Number(v[1], where + "/1");
+  c.b = Number(v[2], where + "/2");
+  if (v.size() == 4) c.a = Number(v[3], where + "/3");
+  return c;
+}
+
+class Loader {
+ public:
+  Loader(Engine& e, std::string file) : engine_(e), file_(std::move(file)) {}
+
+  void Run(const json& root) {
+    if (!root.is_object()) Refuse("", "a scene: an object with \"objects\"", root);
+    for (const auto& [key, v] : root.items())
+      if (key != "assets" && key != "objects" && key != "templates" && key != "name")
+        throw Refusal{"/" + Escape(key),
+                      "unknown key; expected \"name\", \"assets\", \"objects\" or \"templates\""};
+    if (root.contains("assets")) CheckAssets(root["assets"]);
+    const json empty = json::array();
+    const json& objects = root.contains("objects") ? root["objects"] : empty;
+    const json& templates = root.contains("templates") ? root["templates"] : empty;
+    if (!objects.is_array()) Refuse("/objects", "a list of objects", objects);
+    if (!templates.is_array()) Refuse("/templates", "a list of objects", templates);
+    for (size_t i = 0; i < templates.size(); ++i)
+      Index(templates[i], "/templates/" + std::to_string(i), "", 0);
+    for (size_t i = 0; i < objects.size(); ++i)
+      Index(objects[i], "/objects/" + std::to_string(i), "", 0);
+    for (const auto& [path, entry] : paths_) CheckComponents(*entry.object, entry.where);
+
+    // Everything is known to be well formed: build.
+    for (size_t i = 0; i < templates.size(); ++i) Build(templates[i], nullptr, true, "");
+    for (size_t i = 0; i < objects.size(); ++i) Build(objects[i], nullptr, false, "");
+    for (auto& [component, spec] : pendingFields_) Fill(*component, *spec);
+  }
+
+ private:
+  struct PathEntry {
+    const json* object;
+    std::string where;
+  };
+
+  // Pass 1: check -----------------------------------------------------------------------------
+
+  void CheckAssets(const json& assets) {
+    if (!assets.is_object()) Refuse("/assets", "an object of named assets", assets);
+    for (const auto& [name, a] : assets.items()) {
+      const std::string where = "/assets/" + Escape(name);
+      if (!a.is_object() || !a.contains("type") || !a["type"].is_string())
+        throw Refusal{where, "expected an asset: an object with \"type\""};
+      const std::string type = a["type"].get<std::string>();
+      const AssetType* t = AssetRegistry::Find(type);
+      if (!t) throw Refusal{where + "/type", "unknown asset kind \"" + type + "\""};
+      std::shared_ptr<Asset> asset = t->create();
+      asset->name = name;
+      for (const auto& [key, v] : a.items()) {
+        if (key == "type") continue;
+        const FieldInfo* f = nullptr;
+        for (const FieldInfo& fi : t->fields)
+          if (fi.name == key) f = &fi;
+        if (!f) throw Refusal{where + "/" + Escape(key), "unknown setting of " + type + Expected(t->fields)};
+        CheckValue(*f, v, where + "/" + Escape(key));
+        if (f->kind == FieldKind::Object || f->kind == FieldKind::Component || f->kind == FieldKind::Asset)
+          throw Refusal{where + "/" + Escape(key), "assets cannot reference scene objects or other assets"};
+        SetValue(*f, f->addr(asset.get()), v);
+      }
+      if (t->prepare) t->prepare(*asset);
+      assets_[name] = std::move(asset);
+    }
+  }
+
+  static std::string Expected(const std::vector<FieldInfo>& fields) {
+    if (fields.empty()) return " (it has no settings)";
+    std::string s = "; expected one of";
+    for (size_t i = 0; i < fields.size(); ++i) s += (i ? ", \"" : " \"") + fields[i].name + "\"";
+    return s;
+  }
+
+  void Index(const json& o, const std::string& where, const std::string& parentPath, int depth) {
+    if (depth > kMaxDepth) throw Refusal{where, "objects are nested deeper than 64 levels"};
+    if (!o.is_object()) Refuse(where, "an object", o);
+    if (!o.contains("name") || !o["name"].is_string())
+      throw Refusal{where, "expected \"name\": a text"};
+    static const char* const kKeys[] = {"name", "tag", "layer", "active", "position", "rotation",
+                                        "scale", "components", "children"};
+    for (const auto& [key, v] : o.items()) {
+      bool known = false;
+      for (const char* k : kKeys) known = known || key == k;
+      if (!known)
+        throw Refusal{where + "/" + Escape(key),
+                      "unknown key; expected name, tag, layer, active, position, rotation, scale, "
+                      "components or children"};
+    }
+    const std::string path = parentPath + "/" + o["name"].get<std::string>();
+    paths_.emplace(path, PathEntry{&o, where});  // the first of equal names wins, as FindPath
+    if (o.contains("tag") && !o["tag"].is_string()) Refuse(where + "/tag", "a text", o["tag"]);
+    if (o.contains("layer")) CheckInt(o["layer"], where + "/layer");
+    if (o.contains("active") && !o["active"].is_boolean())
+      Refuse(where + "/active", "true or false", o["active"]);
+    if (o.contains("position")) Vector<3>(o["position"], where + "/position");
+    if (o.contains("rotation")) Vector<3>(o["rotation"], where + "/rotation");
+    if (o.contains("scale")) Vector<3>(o["scale"], where + "/scale");
+    if (o.contains("components") && !o["components"].is_array())
+      Refuse(where + "/components", "a list of components", o["components"]);
+    if (o.contains("children")) {
+      const json& children = o["children"];
+      if (!children.is_array()) Refuse(where + "/children", "a list of objects", children);
+      for (size_t i = 0; i < children.size(); ++i)
+        Index(children[i], where + "/children/" + std::to_string(i), path, depth + 1);
+    }
+  }
+
+  static int CheckInt(const json& v, const std::string& where) {
+    if (!v.is_number_integer()) Refuse(where, "a whole number", v);
+    const auto n = v.get<long long>();
+    if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max())
+      throw Refusal{where, "expected a whole number that fits in 32 bits"};
+    if (v.is_number_unsigned() && v.get<unsigned long long>() > 0x7fffffffull)
+      throw Refusal{where, "expected a whole number that fits in 32 bits"};
+    return int(n);
+  }
+
+  void CheckComponents(const json& o, const std::string& where) {
+    if (!o.contains("components")) return;
+    const json& list = o["components"];
+    for (size_t i = 0; i < list.size(); ++i) {
+      const json& c = list[i];
+      const std::string cw = where + "/components/" + std::to_string(i);
+      if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+        throw Refusal{cw, "expected a component: an object with \"type\""};
+      const std::string type = c["type"].get<std::string>();
+      const ComponentType* t = ComponentRegistry::Find(type);
+      if (!t) throw Refusal{cw + "/type", "unknown component kind \"" + type + "\""};
+      for (const auto& [key, v] : c.items()) {
+        if (key == "type") continue;
+        const FieldInfo* f = t->Field(key);
+        if (!f) throw Refusal{cw + "/" + Escape(key), "unknown setting of " + type + Expected(t->fields)};
+        CheckValue(*f, v, cw + "/" + Escape(key));
+      }
+    }
+  }
+
+  void CheckValue(const FieldInfo& f, const json& v, const std::string& where) {
+    if (f.isList) {
+      if (!v.is_array()) Refuse(where, "a list", v);
+      for (size_t i = 0; i < v.size(); ++i) CheckElement(f, v[i], where + "/" + std::to_string(i));
+    } else {
+      CheckElement(f, v, where);
+    }
+  }
+
+  void CheckElement(const FieldInfo& f, const json& v, const std::string& where) {
+    switch (f.kind) {
+      case FieldKind::Bool:
+        if (!v.is_boolean()) Refuse(where, "true or false", v);
+        break;
+      case FieldKind::Int: CheckInt(v, where); break;
+      case FieldKind::Float: Number(v, where); break;
+      case FieldKind::String:
+        if (!v.is_string()) Refuse(where, "a text", v);
+        break;
+      case FieldKind::Vec2: Vector<2>(v, where); break;
+      case FieldKind::Vec3: Vector<3>(v, where); break;
+      case FieldKind::Color: ColourOf(v, where); break;
+      case FieldKind::Enum: EnumValue(f, v, where); break;
+      case FieldKind::Object:
+      case FieldKind::Component: CheckReference(f, v, where); break;
+      case FieldKind::Asset: {
+        if (v.is_null()) break;
+        if (!v.is_string()) Refuse(where, "the name of an asset, or null", v);
+        auto it = assets_.find(v.get<std::string>());
+        if (it == assets_.end())
+          throw Refusal{where, "expected the name of an asset of this scene, got \"" +
+                                   v.get<std::string>() + "\", which is not one"};
+        if (!f.isA(it->second.get()))
+          throw Refusal{where, "expected an asset of kind " + f.targetType + ", \"" +
+                                   v.get<std::string>() + "\" is another kind"};
+        break;
+      }
+    }
+  }
+
+  static int EnumValue(const FieldInfo& f, const json& v, const std::string& where) {
+    std::string names;
+    for (const EnumName& n : f.enumNames) names += std::string(names.empty() ? "" : ", ") + n.name;
+    if (!v.is_string()) Refuse(where, "one of " + names, v);
+    for (const EnumName& n : f.enumNames)
+      if (v.get<std::string>() == n.name) return n.value;
+    throw Refusal{where, "expected one of " + names + ", got \"" + v.get<std::string>() + "\""};
+  }
+
+  void CheckReference(const FieldInfo& f, const json& v, const std::string& where) {
+    if (v.is_null()) return;
+    if (!v.is_string()) Refuse(where, "an object path such as \"/Canvas/Panel\", or null", v);
+    const std::string path = v.get<std::string>();
+    auto it = paths_.find(path);
+    if (it == paths_.end())
+      throw Refusal{where, "expected the path of an object of this scene, got \"" + path +
+                               "\", which names nothing"};
+    if (f.kind != FieldKind::Component) return;
+    const json& o = *it->second.object;
+    if (o.contains("components"))
+      for (const json& c : o["components"])
+        if (Probe(c["type"].get<std::string>()) && f.isA(Probe(c["type"].get<std::string>())))
+          return;
+    throw Refusal{where, "expected an object with a " + f.targetType + " component, \"" + path +
+                             "\" has none"};
+  }
+
+  Component* Probe(const std::string& type) {
+    auto it = probes_.find(type);
+    if (it != probes_.end()) return it->second.get();
+    const ComponentType* t = ComponentRegistry::Find(type);
+    std::unique_ptr<Component> p = t ? t->create() : nullptr;
+    Component* raw = p.get();
+    probes_[type] = std::move(p);
+    return raw;
+  }
+
+  // Pass 2: build -----------------------------------------------------------------------------
+
+  GameObject* Build(const json& o, GameObject* parent, bool isTemplate, const std::string& parentPath) {
+    const std::string name = o["name"].get<std::string>();
+    GameObject* g = isTemplate && !parent ? engine_.CreateTemplate(name) : engine_.CreateObject(name, parent);
+    const std::string path = parentPath + "/" + name;
+    built_.emplace(path, g);  // the first of equal names wins
+    if (o.contains("tag")) g->tag = o["tag"].get<std::string>();
+    if (o.contains("layer")) g->layer = o["layer"].get<int>();
+    if (o.contains("position")) g->SetLocalPosition(Vector<3>(o["position"], ""));
+    if (o.contains("rotation")) g->SetLocalRotation(EulerDegrees(Vector<3>(o["rotation"], "")));
+    if (o.contains("scale")) g->SetLocalScale(Vector<3>(o["scale"], ""));
+    // Inactive before components and children exist, so nothing of it is queued for activation.
+    if (o.contains("active")) g->SetActive(o["active"].get<bool>());
+    if (o.contains("components"))
+      for (const json& c : o["components"]) {
+        Component* comp = g->AddComponent(*ComponentRegistry::Find(c["type"].get<std::string>()));
+        pendingFields_.emplace_back(comp, &c);
+      }
+    if (o.contains("children"))
+      for (const json& child : o["children"]) Build(child, g, isTemplate, path);
+    return g;
+  }
+
+  void Fill(Component& c, const json& spec) {
+    for (const auto& [key, v] : spec.items()) {
+      if (key == "type") continue;
+      const FieldInfo& f = *c.type().Field(key);
+      void* member = f.addr(&c);
+      if (f.isList) {
+        f.listResize(member, v.size());
+        for (size_t i = 0; i < v.size(); ++i) SetValue(f, f.listElement(member, i), v[i]);
+      } else {
+        SetValue(f, member, v);
+      }
+    }
+  }
+
+  void SetValue(const FieldInfo& f, void* at, const json& v) {
+    switch (f.kind) {
+      case FieldKind::Bool: *static_cast<bool*>(at) = v.get<bool>(); break;
+      case FieldKind::Int: *static_cast<int32_t*>(at) = v.get<int32_t>(); break;
+      case FieldKind::Float: *static_cast<float*>(at) = v.get<float>(); break;
+      case FieldKind::String: *static_cast<std::string*>(at) = v.get<std::string>(); break;
+      case FieldKind::Vec2: *static_cast<Vec2*>(at) = Vector<2>(v, ""); break;
+      case FieldKind::Vec3: *static_cast<Vec3*>(at) = Vector<3>(v, ""); break;
+      case FieldKind::Color: *static_cast<Color*>(at) = ColourOf(v, ""); break;
+      case FieldKind::Enum: *static_cast<int*>(at) = EnumValue(f, v, ""); break;
+      case FieldKind::Object:
+      case FieldKind::Component: {
+        RefBase& ref = *static_cast<RefBase*>(at);
+        ref.handle = {};
+        if (v.is_null()) break;
+        GameObject* target = built_.at(v.get<std::string>());
+        if (f.kind == FieldKind::Object) {
+          ref.handle = target->handle();
+        } else {
+          for (const auto& comp : target->Components())
+            if (f.isA(comp.get())) {
+              ref.handle = comp->handle();
+              break;
+            }
+        }
+        break;
+      }
+      case FieldKind::Asset:
+        f.setAsset(at, v.is_null() ? nullptr : assets_.at(v.get<std::string>()));
+        break;
+    }
+  }
+
+  Engine& engine_;
+  std::string file_;
+  std::map<std::string, std::shared_ptr<Asset>> assets_;
+  std::unordered_map<std::string, PathEntry> paths_;
+  std::unordered_map<std::string, GameObject*> built_;
+  std::unordered_map<std::string, std::unique_ptr<Component>> probes_;
+  std::vector<std::pair<Component*, const json*>> pendingFields_;
+};
+
+std::string LineAndColumn(std::string_view text, size_t byte) {
+  size_t line = 1, col = 1;
+  for (size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      col = 1;
+    } else {
+      ++col;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+}  // namespace
+
+std::string BuildList::PathOf(int sceneIndex) const {
+  if (sceneIndex < 0 || size_t(sceneIndex) >= scenes.size()) return {};
+  return folder + "/" + scenes[size_t(sceneIndex)];
+}
+
+bool LoadBuildList(const std::string& folder, BuildList& out, std::string& error) {
+  const std::string path = folder + "/build.json";
+  std::ifstream in(path);
+  if (!in) {
+    error = path + ": cannot be read";
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string text = ss.str();
+  try {
+    const json j = json::parse(text);
+    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+      error = path + ": expected {\"scenes\": [\"file.json\", ...]}";
+      return false;
+    }
+    out.folder = folder;
+    out.scenes.clear();
+    for (size_t i = 0; i < j["scenes"].size(); ++i) {
+      const json& s = j["scenes"][i];
+      const std::string name = s.is_string() ? s.get<std::string>() : "";
+      // Scene files sit beside the build list: a name may not climb out of the folder.
+      if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') {
+        error = path + ": /scenes/" + std::to_string(i) +
+                ": expected the file name of a scene beside build.json";
+        return false;
+      }
+      out.scenes.push_back(name);
+    }
+    return true;
+  } catch (const json::parse_error& e) {
+    error = path + ": " + LineAndColumn(text, e.byte) + ": not valid JSON";
+    return false;
+  }
+}
+
+bool LoadSceneText(Engine& engine, std::string_view text, const std::string& fileName,
+                   std::string& error) {
+  json root;
+  try {
+    root = json::parse(text.begin(), text.end());
+  } catch (const json::parse_error& e) {
+    error = fileName + ": " + LineAndColumn(text, e.byte) + ": not valid JSON";
+    return false;
+  }
+  try {
+    Loader(engine, fileName).Run(root);
+    return true;
+  } catch (const Refusal& r) {
+    error = fileName + ": " + (r.where.empty() ? "/" : r.where) + ": " + r.what;
+  } catch (const json::exception& e) {
+    error = fileName + ": " + e.what();
+  }
+  return false;
+}
+
+bool LoadSceneFile(Engine& engine, const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot be read";
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return LoadSceneText(engine, ss.str(), path, error);
+}
+
+SceneBuilder MakeSceneBuilder(BuildList build) {
+  return [build = std::move(build)](Engine& engine, int sceneIndex) {
+    const std::string path = build.PathOf(sceneIndex);
+    if (path.empty()) {
+      Log::Error("Scene " + std::to_string(sceneIndex) + " is not in the build (it has " +
+                 std::to_string(build.scenes.size()) + " scenes).");
+      return false;
+    }
+    std::string error;
+    if (!LoadSceneFile(engine, path, error)) {
+      Log::Error(error);
+      return false;
+    }
+    return true;
+  };
+}
+
+}  // namespace cd

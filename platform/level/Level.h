@@ -1,0 +1,48 @@
+#pragma once
+// Level data: scene files in JSON and the build list that gives every scene its index.
+//
+// A scene file:
+//   { "assets":    { "Red": { "type": "Material", "colour": [1, 0, 0] } },
+//     "objects":   [ { "name": "Canvas", "tag": "", "layer": 0, "active": true,
+//                      "position": [0, 0, 0], "rotation": [0, 90, 0], "scale": [1, 1, 1],
+//                      "components": [ { "type": "internetCheck", "CloseTime": 3,
+//                                        "Panel": "/Canvas/Loading" } ],
+//                      "children": [ ... ] } ],
+//     "templates": [ { ...an object, spawned by scripts from "/TemplateName"... } ] }
+// A reference is an object path ("/Root/Child"; templates are found by their own root name), or
+// null for none. A setting that names a component takes the path of its object. Rotations are
+// Euler angles in degrees (yaw about Y, then pitch about X, then roll about Z).
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Engine.h"
+
+namespace cd {
+
+struct BuildList {
+  std::string folder;               // where the scene files are
+  std::vector<std::string> scenes;  // file names, by scene index
+
+  /// The path of the scene with this index, or empty when the index is outside the build.
+  std::string PathOf(int sceneIndex) const;
+};
+
+/// Reads `folder/build.json` ({"scenes": ["startup.json", ...]}). False with `error` set when it
+/// is missing or malformed.
+bool LoadBuildList(const std::string& folder, BuildList& out, std::string& error);
+
+/// Builds a scene file into the engine. Everything is checked before anything is built, so a
+/// refused file leaves the engine as it was; `error` then holds one message naming the file, the
+/// place in the JSON (a JSON pointer such as /objects/0/components/1/CloseTime) and what was
+/// expected.
+bool LoadSceneFile(Engine& engine, const std::string& path, std::string& error);
+/// The same for JSON text already in memory; `fileName` is used in messages.
+bool LoadSceneText(Engine& engine, std::string_view json, const std::string& fileName,
+                   std::string& error);
+
+/// A scene builder for Engine::SetSceneBuilder that loads scenes of the build list and writes a
+/// refused file's message as an error line.
+SceneBuilder MakeSceneBuilder(BuildList build);
+
+}  // namespace cd
