@@ -376,17 +376,12 @@ class Loader {
   std::vector<std::pair<Component*, const json*>> pendingFields_;
 };
 
-std::string LineAndColumn(std::string_view text, size_t byte) {
-  size_t line = 1, col = 1;
-  for (size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      col = 1;
-    } else {
-      ++col;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(col);
+// nlohmann's message already says "parse error at line L, column C: ..."; keep the part from the
+// line on, which is what a level author needs.
+std::string ParseMessage(const nlohmann::json::parse_error& e) {
+  const std::string what = e.what();
+  const size_t at = what.find("line ");
+  return at == std::string::npos ? "not valid JSON" : "not valid JSON: " + what.substr(at);
 }
 
 }  // namespace
@@ -427,7 +422,7 @@ bool LoadBuildList(const std::string& folder, BuildList& out, std::string& error
     }
     return true;
   } catch (const json::parse_error& e) {
-    error = path + ": " + LineAndColumn(text, e.byte) + ": not valid JSON";
+    error = path + ": " + ParseMessage(e);
     return false;
   }
 }
@@ -438,7 +433,7 @@ bool LoadSceneText(Engine& engine, std::string_view text, const std::string& fil
   try {
     root = json::parse(text.begin(), text.end());
   } catch (const json::parse_error& e) {
-    error = fileName + ": " + LineAndColumn(text, e.byte) + ": not valid JSON";
+    error = fileName + ": " + ParseMessage(e);
     return false;
   }
   try {

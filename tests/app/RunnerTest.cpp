@@ -1,0 +1,139 @@
+// The runner from outside, as end-to-end tests and players meet it: flags, the headless log,
+// timed events, the state dump and the refusal of broken level data.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out;  // standard output and standard error together
+};
+
+Outcome Citydrive(const std::string& args) {
+  const std::string cmd = std::string(CD_RUNNER) + " " + args + " 2>&1";
+  Outcome r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  const int status = pclose(p);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r;
+}
+
+struct Runner : ::testing::Test {
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("cd_runner_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  std::string Data() const { return "--data-dir " + (dir / "data").string(); }
+  std::string File(const std::string& name, const std::string& text) const {
+    std::ofstream(dir / name) << text;
+    return (dir / name).string();
+  }
+  nlohmann::json Dump(const std::string& name) const {
+    std::ifstream in(dir / name);
+    return nlohmann::json::parse(in);
+  }
+  static bool ActiveIn(const nlohmann::json& dump, const std::string& path) {
+    for (const auto& o : dump["objects"])
+      if (o["path"] == path) return o["active"].get<bool>();
+    return false;
+  }
+  fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(Runner, StartsTheMenuWhenTheNetworkIsThere) {
+  const Outcome r = Citydrive("--headless --dt 0.02 --frames 400 --network on " + Data());
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  const size_t check = r.out.find("info Internet connection is available.\n");
+  const size_t menu = r.out.find("info Main menu loaded.\n");
+  ASSERT_NE(check, std::string::npos) << r.out;
+  ASSERT_NE(menu, std::string::npos) << r.out;
+  EXPECT_LT(check, menu);
+  EXPECT_EQ(r.out.find("error "), std::string::npos) << r.out;
+}
+
+TEST_F(Runner, ShowsTheRetryPanelWithoutNetworkAndItsButtonCloses) {
+  const Outcome r = Citydrive("--headless --dt 0.02 --frames 400 --network off " + Data() +
+                          " --dump " + (dir / "off.json").string());
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(r.out.find("info No internet connection.\n"), std::string::npos) << r.out;
+  const nlohmann::json dump = Dump("off.json");
+  EXPECT_EQ(dump["scene"], 0);
+  EXPECT_TRUE(ActiveIn(dump, "/Canvas/RetryPanel"));
+  EXPECT_FALSE(ActiveIn(dump, "/Canvas/LoadingPanel"));
+  EXPECT_TRUE(dump["settings"].is_object());
+
+  // The network comes back too late, and the retry button closes the app early.
+  const std::string events = File("events.json", R"([
+    {"frame": 320, "network": "on"},
+    {"frame": 330, "call": "/Startup:internetCheck.RetryConnection"}
+  ])");
+  const Outcome retry = Citydrive("--headless --dt 0.02 --frames 100000 --network off " + Data() +
+                              " --events " + events + " --dump " + (dir / "retry.json").string());
+  EXPECT_EQ(retry.exitCode, 0) << retry.out;
+  EXPECT_NE(retry.out.find("info Retrying to load the scene..."), std::string::npos) << retry.out;
+  EXPECT_EQ(Dump("retry.json")["scene"], 0);
+}
+
+TEST_F(Runner, RefusesABrokenSceneFileWithItsNameAndPlace) {
+  const std::string bad =
+      File("bad.json", R"({"objects": [ {"name": "x", "components": [ {"type": "internetCheck",
+          "CloseTime": "soon"} ]} ]})");
+  const Outcome r = Citydrive("--headless --frames 10 " + Data() + " --scene-file " + bad);
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.out.find(bad + ": /objects/0/components/0/CloseTime: expected a whole number, got a text"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(Runner, ChecksEveryLevelOfTheBuild) {
+  const Outcome r = Citydrive("--check-levels");
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(r.out.find("0 refused"), std::string::npos) << r.out;
+
+  fs::create_directories(dir / "levels");
+  File("levels/build.json", R"({"scenes": ["startup.json", "missing.json"]})");
+  fs::copy_file(fs::path(CD_SOURCE_DIR) / "levels/startup.json", dir / "levels/startup.json");
+  const Outcome broken = Citydrive("--check-levels --levels " + (dir / "levels").string());
+  EXPECT_EQ(broken.exitCode, 1) << broken.out;
+  EXPECT_NE(broken.out.find("missing.json: cannot be read"), std::string::npos) << broken.out;
+}
+
+TEST_F(Runner, WrongArgumentsSayWhatIsWrong) {
+  struct Case {
+    const char* args;
+    const char* message;
+  };
+  for (const Case c : {Case{"--frames ten", "--frames takes a number of frames"},
+                       Case{"--network maybe", "--network takes on or off"},
+                       Case{"--dt 0", "--dt takes a step in seconds"},
+                       Case{"--scene", "--scene needs a scene index"},
+                       Case{"--fly", "unknown flag '--fly'"},
+                       Case{"--screenshot x.png", "--screenshot needs --frames N"}}) {
+    const Outcome r = Citydrive(c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
+  }
+  const Outcome events = Citydrive("--headless --frames 1 " + Data() + " --events " +
+                               File("e.json", R"([{"frame": 1, "jump": true}])"));
+  EXPECT_EQ(events.exitCode, 2);
+  EXPECT_NE(events.out.find("/0: expected one of \"call\""), std::string::npos) << events.out;
+}

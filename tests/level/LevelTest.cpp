@@ -1,0 +1,181 @@
+// Scene files: what a good file builds, and the one message a broken file is refused with.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "fuzz/FuzzKinds.h"
+#include "platform/core/Engine.h"
+#include "platform/level/Level.h"
+
+namespace {
+
+const char* const kGood = R"({
+  "assets": { "Big": { "type": "FuzzAsset", "size": 4, "label": "big" } },
+  "objects": [
+    { "name": "Road", "tag": "Player", "layer": 2, "position": [1, 2, 3], "rotation": [0, 90, 0],
+      "components": [
+        { "type": "FuzzEverything", "b": true, "i": -7, "f": 2.5, "s": "text", "v2": [1, 2],
+          "v3": [3, 4, 5], "c": "#ff000080", "mode": "b", "object": "/Road/Lane",
+          "target": "/Road/Lane", "asset": "Big", "ints": [1, 2, 3],
+          "objects": ["/Road", null, "/Plate"], "assets": ["Big"] } ],
+      "children": [ { "name": "Lane", "active": false, "components": [ { "type": "FuzzTarget" } ] } ] } ],
+  "templates": [
+    { "name": "Plate", "components": [ { "type": "FuzzEverything", "object": "/Plate/Marker",
+                                         "target": "/Road/Lane" } ],
+      "children": [ { "name": "Marker" } ] } ]
+})";
+
+}  // namespace
+
+TEST(SceneFile, BuildsObjectsSettingsAndReferences) {
+  cd::Engine engine;
+  std::string error;
+  ASSERT_TRUE(cd::LoadSceneText(engine, kGood, "good.json", error)) << error;
+  cd::GameObject* road = engine.FindPath("/Road");
+  ASSERT_NE(road, nullptr);
+  EXPECT_EQ(road->tag, "Player");
+  EXPECT_EQ(road->layer, 2);
+  EXPECT_EQ(road->Position(), cd::Vec3(1, 2, 3));
+  EXPECT_NEAR(road->Forward().x, 1, 1e-5);
+  cd::GameObject* lane = engine.FindPath("/Road/Lane");
+  EXPECT_FALSE(lane->ActiveSelf());
+
+  auto* e = road->GetComponent<FuzzEverything>();
+  EXPECT_TRUE(e->b);
+  EXPECT_EQ(e->i, -7);
+  EXPECT_EQ(e->f, 2.5f);
+  EXPECT_EQ(e->s, "text");
+  EXPECT_EQ(e->v2, cd::Vec2(1, 2));
+  EXPECT_EQ(e->v3, cd::Vec3(3, 4, 5));
+  EXPECT_NEAR(e->c.a, 128 / 255.0f, 1e-6);
+  EXPECT_EQ(e->mode, FuzzEverything::B);
+  EXPECT_EQ(e->object.get(), lane);
+  EXPECT_EQ(e->target.get(), lane->GetComponent<FuzzTarget>());
+  ASSERT_TRUE(e->asset);
+  EXPECT_EQ(e->asset->size, 4);
+  EXPECT_EQ(e->ints, (std::vector<int32_t>{1, 2, 3}));
+  ASSERT_EQ(e->objects.size(), 3u);
+  EXPECT_EQ(e->objects[0].get(), road);
+  EXPECT_FALSE(e->objects[1]);
+  EXPECT_TRUE(e->objects[2]->IsTemplate());
+  EXPECT_EQ(e->assets[0], e->asset);
+
+  // A template's reference to its own part points to the copy's part; one outside stays.
+  cd::GameObject* plate = engine.FindPath("/Plate");
+  cd::GameObject* copy = engine.Spawn(*plate, {0, 0, 50}, cd::Quat(1, 0, 0, 0));
+  auto* ce = copy->GetComponent<FuzzEverything>();
+  EXPECT_EQ(ce->object.get(), copy->FindChild("Marker"));
+  EXPECT_EQ(ce->target.get(), lane->GetComponent<FuzzTarget>());
+}
+
+TEST(SceneFile, ABrokenFileIsRefusedWithItsNamePlaceAndWhatWasExpected) {
+  struct Case {
+    const char* json;
+    const char* message;  // the whole message after "bad.json: "
+  };
+  const Case cases[] = {
+      {R"({"objects": [ {"name": "a", )",
+       "not valid JSON: line 1, column 29: syntax error while parsing object key - unexpected end "
+       "of input; expected string literal"},
+      {R"([1, 2])", "/: expected a scene: an object with \"objects\", got a list"},
+      {R"({"objetcs": []})",
+       "/objetcs: unknown key; expected \"name\", \"assets\", \"objects\" or \"templates\""},
+      {R"({"objects": [ {"tag": "x"} ]})", "/objects/0: expected \"name\": a text"},
+      {R"({"objects": [ {"name": "a", "position": [1, 2]} ]})",
+       "/objects/0/position: expected a list of 3 numbers, got a list"},
+      {R"({"objects": [ {"name": "a", "components": [ {"type": "Nope"} ]} ]})",
+       "/objects/0/components/0/type: unknown component kind \"Nope\""},
+      {R"({"objects": [ {"name": "a", "components": [ {"type": "FuzzTarget", "x": 1} ]} ]})",
+       "/objects/0/components/0/x: unknown setting of FuzzTarget (it has no settings)"},
+      {R"({"objects": [ {"name": "a", "components": [ {"type": "FuzzEverything", "i": 1.5} ]} ]})",
+       "/objects/0/components/0/i: expected a whole number, got a number with a fraction"},
+      {R"({"objects": [ {"name": "a", "components": [ {"type": "FuzzEverything", "i": 3000000000} ]} ]})",
+       "/objects/0/components/0/i: expected a whole number that fits in 32 bits"},
+      {R"({"objects": [ {"name": "a", "components": [ {"type": "FuzzEverything", "b": 1} ]} ]})",
+       "/objects/0/components/0/b: expected true or false, got a whole number"},
+      {R"({"objects": [ {"name": "a", "components": [ {"type": "FuzzEverything", "mode": "c"} ]} ]})",
+       "/objects/0/components/0/mode: expected one of a, b, got \"c\""},
+      {R"({"objects": [ {"name": "a", "components": [ {"type": "FuzzEverything", "c": "#12"} ]} ]})",
+       "/objects/0/components/0/c: expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"#12\""},
+      {R"({"objects": [ {"name": "a", "components": [ {"type": "FuzzEverything", "object": "/b"} ]} ]})",
+       "/objects/0/components/0/object: expected the path of an object of this scene, got \"/b\", "
+       "which names nothing"},
+      {R"({"objects": [ {"name": "a", "components": [ {"type": "FuzzEverything", "target": "/a"} ]} ]})",
+       "/objects/0/components/0/target: expected an object with a FuzzTarget component, \"/a\" has "
+       "none"},
+      {R"({"objects": [ {"name": "a", "components": [ {"type": "FuzzEverything", "ints": [1, "2"]} ]} ]})",
+       "/objects/0/components/0/ints/1: expected a whole number, got a text"},
+      {R"({"objects": [ {"name": "a", "components": [ {"type": "FuzzEverything", "asset": "X"} ]} ]})",
+       "/objects/0/components/0/asset: expected the name of an asset of this scene, got \"X\", which "
+       "is not one"},
+      {R"({"assets": {"X": {"type": "Paint"}}})", "/assets/X/type: unknown asset kind \"Paint\""},
+      {R"({"objects": [ {"name": "a", "children": [ {"name": "b", "active": "yes"} ]} ]})",
+       "/objects/0/children/0/active: expected true or false, got a text"},
+  };
+  for (const Case& c : cases) {
+    cd::Engine engine;
+    std::string error;
+    EXPECT_FALSE(cd::LoadSceneText(engine, c.json, "bad.json", error)) << c.json;
+    EXPECT_EQ(error, std::string("bad.json: ") + c.message) << c.json;
+    EXPECT_EQ(engine.ObjectCount(), 0u) << "a refused file builds nothing: " << c.json;
+  }
+}
+
+TEST(SceneFile, DeepNestingIsRefusedNotOverflowed) {
+  std::string json = R"({"objects": [)";
+  for (int i = 0; i < 100; ++i) json += R"({"name": "n", "children": [)";
+  for (int i = 0; i < 100; ++i) json += "]}";
+  json += "]}";
+  cd::Engine engine;
+  std::string error;
+  EXPECT_FALSE(cd::LoadSceneText(engine, json, "deep.json", error));
+  EXPECT_NE(error.find("nested deeper than 64"), std::string::npos) << error;
+}
+
+TEST(BuildList, ListsScenesBesideItAndRefusesPathsThatLeave) {
+  const auto dir = std::filesystem::temp_directory_path() / "cd_build_list";
+  std::filesystem::create_directories(dir);
+  struct Case {
+    const char* text;
+    bool ok;
+  };
+  for (const Case c : {Case{R"({"scenes": ["a.json", "b.json"]})", true},
+                       Case{R"({"scenes": ["../secret.json"]})", false},
+                       Case{R"({"scenes": ["/etc/passwd"]})", false},
+                       Case{R"({"scenes": [3]})", false}, Case{R"({"levels": []})", false},
+                       Case{R"({"scenes": [)", false}}) {
+    std::ofstream(dir / "build.json") << c.text;
+    cd::BuildList b;
+    std::string error;
+    EXPECT_EQ(cd::LoadBuildList(dir.string(), b, error), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(b.PathOf(1), (dir / "b.json").string());
+      EXPECT_EQ(b.PathOf(2), "");
+    } else {
+      EXPECT_NE(error.find("build.json"), std::string::npos) << error;
+    }
+  }
+}
+
+TEST(FuzzCorpus, EveryInputIsAcceptedOrRefusedWithAMessage) {
+  const std::filesystem::path corpus = std::filesystem::path(CD_SOURCE_DIR) / "fuzz" / "corpus";
+  int n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    cd::Engine engine;
+    std::string error;
+    const bool ok = cd::LoadSceneText(engine, ss.str(), entry.path().filename().string(), error);
+    if (!ok) {
+      EXPECT_FALSE(error.empty()) << entry.path();
+      EXPECT_EQ(engine.ObjectCount(), 0u) << entry.path();
+    } else {
+      for (int i = 0; i < 3; ++i) engine.Frame(0.02);
+    }
+    ++n;
+  }
+  EXPECT_GT(n, 0);
+}

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the suite with warnings as errors, the suite again under
+# AddressSanitizer + UndefinedBehaviorSanitizer, and the level-file fuzzer for a bounded time.
+# Installs what it needs first (tools/setup.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/setup.sh
+
+jobs=$(nproc)
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
+
+echo "== build and test (RelWithDebInfo, -Werror)"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCD_WERROR=ON >/dev/null
+cmake --build build/release -j "$jobs"
+ctest --test-dir build/release --output-on-failure -j "$jobs" --timeout 600
+
+echo "== build and test under AddressSanitizer + UndefinedBehaviorSanitizer"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+  -DCD_WERROR=ON -DCD_SANITIZE=ON -DCD_BENCH=OFF >/dev/null
+cmake --build build/asan -j "$jobs"
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
+LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \
+UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 900
+
+echo "== fuzz the level loader (clang, libFuzzer)"
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ -DCD_FUZZ=ON -DCD_TESTS=OFF -DCD_BENCH=OFF \
+  "-DCD_SKIP_MODULES=physics;vehicle;character;nav;anim;input;audio;render;ui;ads;app_platform" >/dev/null
+cmake --build build/fuzz -j "$jobs" --target fuzz_level
+mkdir -p build/fuzz/corpus
+build/fuzz/fuzz/fuzz_level -max_total_time="${CD_FUZZ_SECONDS:-60}" -timeout=10 -rss_limit_mb=2048 \
+  build/fuzz/corpus fuzz/corpus 2>&1 | tail -n 3
+echo "fuzz: no crash"
