@@ -1,0 +1,289 @@
+#include "platform/storage/StoredSettings.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "platform/core/Log.h"
+
+namespace cd {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFileName = "settings.db";
+constexpr const char* kUpsertSql =
+    "INSERT INTO settings(key, value) VALUES(?1, ?2) "
+    "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+
+// A file that SQLite cannot read as a database, or whose pages are broken. Anything else (no
+// permission, the disk, a lock held elsewhere) is not the file's fault and must not move it.
+bool IsDamage(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+}
+
+// Runs a prepared statement that returns no rows and makes it ready to run again.
+int Run(sqlite3_stmt* st) {
+  const int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  return rc;
+}
+
+// Picks settings.db.damaged, or .damaged.1, .damaged.2 ... when that is taken, and moves the
+// database (with its write-ahead log, which belongs to it) there. Returns the new name, or ""
+// with `error` set.
+std::string MoveAside(const std::string& path, std::string& error) {
+  std::error_code ec;
+  std::string target = path + ".damaged";
+  for (int n = 1; fs::exists(fs::symlink_status(target, ec)) && n < 10000; ++n)
+    target = path + ".damaged." + std::to_string(n);
+  fs::rename(path, target, ec);
+  if (ec) {
+    error = ec.message();
+    return {};
+  }
+  // The log would otherwise be replayed into the fresh database; the shared-memory index is
+  // rebuilt from the log whenever it is missing.
+  if (fs::exists(path + "-wal", ec)) fs::rename(path + "-wal", target + "-wal", ec);
+  fs::remove(path + "-shm", ec);
+  return target;
+}
+
+}  // namespace
+
+// Making one ---------------------------------------------------------------------------------
+
+std::unique_ptr<StoredSettings> StoredSettings::InMemory() {
+  return std::unique_ptr<StoredSettings>(new StoredSettings);
+}
+
+std::unique_ptr<StoredSettings> StoredSettings::Open(const std::string& folder) {
+  std::unique_ptr<StoredSettings> s(new StoredSettings);
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) {
+    Log::Error("Stored settings: cannot make the folder " + folder + " (" + ec.message() +
+               "); settings are kept in memory only for this run.");
+    return s;
+  }
+  s->path_ = (fs::path(folder) / kFileName).string();
+
+  std::string why;
+  bool damaged = false;
+  if (s->OpenDatabase(why, damaged)) return s;
+  s->CloseDatabase();
+  s->values_.clear();
+  const std::string path = s->path_;
+  if (!damaged) {
+    Log::Error("Stored settings: cannot open " + path + " (" + why +
+               "); settings are kept in memory only for this run.");
+    s->path_.clear();
+    return s;
+  }
+
+  std::string moveError;
+  const std::string aside = MoveAside(path, moveError);
+  if (aside.empty()) {
+    Log::Error("Stored settings: " + path + " is damaged (" + why +
+               ") and cannot be moved aside (" + moveError +
+               "); settings are kept in memory only for this run.");
+    s->path_.clear();
+    return s;
+  }
+  std::string again;
+  if (!s->OpenDatabase(again, damaged)) {
+    s->CloseDatabase();
+    s->values_.clear();
+    Log::Error("Stored settings: " + path + " was damaged (" + why + ") and moved aside to " +
+               aside + ", but a fresh one cannot be made (" + again +
+               "); settings are kept in memory only for this run.");
+    s->path_.clear();
+    return s;
+  }
+  Log::Error("Stored settings: " + path + " was damaged (" + why + "); moved aside to " + aside +
+             " and starting with empty settings.");
+  return s;
+}
+
+bool StoredSettings::OpenDatabase(std::string& why, bool& damaged) {
+  damaged = false;
+  int rc =
+      sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  auto fail = [&](int code, std::string what) {
+    damaged = damaged || IsDamage(code);
+    why = std::move(what);
+    if (db_ && code != SQLITE_OK) why += ": " + std::string(sqlite3_errmsg(db_));
+    return false;
+  };
+  if (rc != SQLITE_OK) return fail(rc, "open");
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, 200);
+
+  sqlite3_stmt* st = nullptr;
+  rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &st, nullptr);
+  if (rc != SQLITE_OK) return fail(rc, "integrity check");
+  rc = sqlite3_step(st);
+  std::string verdict =
+      rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) : std::string();
+  sqlite3_finalize(st);
+  if (rc != SQLITE_ROW) return fail(rc, "integrity check");
+  if (verdict != "ok") {
+    damaged = true;
+    return fail(SQLITE_OK, "corrupt pages: " + verdict);
+  }
+
+  rc = sqlite3_exec(db_,
+                    "CREATE TABLE IF NOT EXISTS settings("
+                    "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID",
+                    nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return fail(rc, "making the settings table");
+
+  // The shape is right when both statements compile: a table without these columns, or
+  // without a unique key, is not ours.
+  rc = sqlite3_prepare_v2(db_, "SELECT key, value FROM settings", -1, &st, nullptr);
+  if (rc != SQLITE_OK) {
+    damaged = true;
+    return fail(rc, "the settings table has the wrong shape");
+  }
+  rc = sqlite3_prepare_v2(db_, kUpsertSql, -1, &upsert_, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(st);
+    damaged = true;
+    return fail(rc, "the settings table has the wrong shape");
+  }
+
+  int badRows = 0;
+  std::string firstBad;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    std::string key(k ? k : "", size_t(sqlite3_column_bytes(st, 0)));
+    const sqlite3_int64 v = sqlite3_column_int64(st, 1);
+    if (sqlite3_column_type(st, 1) != SQLITE_INTEGER || v < std::numeric_limits<int32_t>::min() ||
+        v > std::numeric_limits<int32_t>::max()) {
+      if (badRows++ == 0) firstBad = key;
+      continue;
+    }
+    values_[std::move(key)].value = int32_t(v);
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) return fail(rc, "reading the settings");
+  if (badRows > 0)
+    Log::Error("Stored settings: " + path_ + " holds " + std::to_string(badRows) +
+               " value(s) that are not 32-bit integers (first key \"" + firstBad +
+               "\"); they read 0 until written again.");
+
+  // Only now, once the file is known to be ours: switching the journal rewrites its header, and
+  // a damaged file is kept aside exactly as it was found.
+  // A killed process must not lose a committed frame; losing the last frames to a power cut is
+  // acceptable, which is what WAL with synchronous=NORMAL gives without a sync per frame.
+  rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return fail(rc, "switching to the write-ahead log");
+  sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+
+  if ((rc = sqlite3_prepare_v2(db_, "BEGIN IMMEDIATE", -1, &begin_, nullptr)) != SQLITE_OK ||
+      (rc = sqlite3_prepare_v2(db_, "COMMIT", -1, &commit_, nullptr)) != SQLITE_OK)
+    return fail(rc, "preparing writes");
+  return true;
+}
+
+void StoredSettings::CloseDatabase() {
+  for (sqlite3_stmt** st : {&upsert_, &begin_, &commit_}) {
+    sqlite3_finalize(*st);
+    *st = nullptr;
+  }
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+StoredSettings::~StoredSettings() {
+  Commit();
+  CloseDatabase();
+}
+
+StoredSettings& StoredSettings::Of(Engine& engine) {
+  if (StoredSettings* s = engine.Get<StoredSettings>()) return *s;
+  static const std::unique_ptr<StoredSettings> fallback = [] {
+    Log::Error(
+        "No stored settings were provided on the engine; settings are kept in memory only for "
+        "this run.");
+    return InMemory();
+  }();
+  return *fallback;
+}
+
+// Values -------------------------------------------------------------------------------------
+
+int32_t StoredSettings::GetInt(std::string_view key) const {
+  const auto it = values_.find(key);
+  return it == values_.end() ? 0 : it->second.value;
+}
+
+bool StoredSettings::HasKey(std::string_view key) const {
+  return values_.find(key) != values_.end();
+}
+
+void StoredSettings::SetInt(std::string_view key, int32_t value) {
+  auto it = values_.find(key);
+  if (it == values_.end()) {
+    it = values_.emplace(std::string(key), Entry{}).first;  // a new key is a change, even to 0
+  } else if (it->second.value == value) {
+    return;
+  }
+  it->second.value = value;
+  if (!it->second.dirty) {
+    it->second.dirty = true;
+    dirty_.push_back(&it->first);
+  }
+}
+
+std::vector<std::pair<std::string, int32_t>> StoredSettings::All() const {
+  std::vector<std::pair<std::string, int32_t>> out;
+  out.reserve(values_.size());
+  for (const auto& [k, e] : values_) out.emplace_back(k, e.value);
+  return out;
+}
+
+// Writing down -------------------------------------------------------------------------------
+
+bool StoredSettings::Commit() {
+  if (dirty_.empty()) return true;
+  auto clean = [this] {
+    for (const std::string* k : dirty_) values_.find(*k)->second.dirty = false;
+    dirty_.clear();
+  };
+  if (!db_) {
+    clean();
+    return true;
+  }
+
+  int rc = Run(begin_);
+  if (rc == SQLITE_DONE) {
+    for (const std::string* k : dirty_) {
+      sqlite3_bind_text(upsert_, 1, k->data(), int(k->size()), SQLITE_STATIC);
+      sqlite3_bind_int(upsert_, 2, values_.find(*k)->second.value);
+      rc = Run(upsert_);
+      if (rc != SQLITE_DONE) break;
+    }
+    sqlite3_clear_bindings(upsert_);
+    if (rc == SQLITE_DONE) rc = Run(commit_);
+  }
+  if (rc != SQLITE_DONE) {
+    const std::string why = sqlite3_errmsg(db_);
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!failing_)
+      Log::Error("Stored settings: cannot write " + path_ + " (" + why + "); " +
+                 std::to_string(dirty_.size()) +
+                 " changed value(s) are kept in memory and written again at the next commit.");
+    failing_ = true;
+    return false;
+  }
+  clean();
+  if (failing_) Log::Info("Stored settings: " + path_ + " is written again.");
+  failing_ = false;
+  return true;
+}
+
+}  // namespace cd
