@@ -20,6 +20,9 @@ bool LoadEvents(const std::string& path, std::vector<TimedEvent>& out, std::stri
   } catch (const json::parse_error& e) {
     error = path + ": not valid JSON (at byte " + std::to_string(e.byte) + ")";
     return false;
+  } catch (const json::exception& e) {
+    error = path + ": not valid JSON: " + e.what();
+    return false;
   }
   if (!j.is_array()) {
     error = path + ": expected a list of events";

@@ -12,6 +12,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Operations.h"
+#include "platform/ads/AdService.h"
+#include "platform/audio/Audio.h"
 #include "platform/level/Level.h"
 #include "platform/services/Services.h"
 #include "platform/storage/StoredSettings.h"
@@ -86,6 +88,23 @@ void Apply(const TimedEvent& e, cd::Engine& engine) {
   }
 }
 
+// While a house advert is up the game stands still, as behind a phone's advert screen: game
+// time stops, real time (the advert's countdown, its loading) goes on. A time scale that a script
+// asks for meanwhile is the one the game gets back when the advert closes.
+void HoldForAdverts(cd::Engine& engine) {
+  static bool holding = false;
+  static double wanted = 1;
+  const cd::AdService* ads = cd::AdService::Instance();
+  const bool hold = ads && ads->HoldsGame();
+  if (hold) {
+    if (!holding || engine.time.timeScale != 0) wanted = engine.time.timeScale;
+    engine.time.timeScale = 0;
+  } else if (holding) {
+    engine.time.timeScale = wanted;
+  }
+  holding = hold;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,6 +147,11 @@ int main(int argc, char** argv) {
   engine.Provide(store.get());
   engine.AddSubsystem(store.get());
 
+  cd::AdService::headless = opt.headless;
+  // Declared after the engine so that it goes first: its sources live on the engine's objects.
+  std::unique_ptr<cd::Audio> audio = cd::Audio::Create(opt.headless);
+  audio->Attach(engine);
+
   cd::SceneBuilder fromBuild = cd::MakeSceneBuilder(build);
   std::string failure;  // the message of a refused scene file ends the run
   engine.SetSceneBuilder([&](cd::Engine& e, int index) {
@@ -163,6 +187,7 @@ int main(int argc, char** argv) {
       Apply(e, engine);
       e.frame = -2;  // done
     }
+    HoldForAdverts(engine);
     engine.Frame(step);
     simulated += step;
     if (!engine.SceneOk()) {
@@ -173,6 +198,7 @@ int main(int argc, char** argv) {
     if (engine.QuitRequested()) break;
   }
   engine.Shutdown();
+  audio->Detach();
   if (!opt.dumpFile.empty() && !WriteDump(opt.dumpFile, engine, *store)) {
     std::fprintf(stderr, "citydrive: cannot write %s\n", opt.dumpFile.c_str());
     exitCode = exitCode ? exitCode : 1;

@@ -424,6 +424,9 @@ bool LoadBuildList(const std::string& folder, BuildList& out, std::string& error
   } catch (const json::parse_error& e) {
     error = path + ": " + ParseMessage(e);
     return false;
+  } catch (const json::exception& e) {  // a number too large for any type, for one
+    error = path + ": not valid JSON: " + e.what();
+    return false;
   }
 }
 
@@ -434,6 +437,9 @@ bool LoadSceneText(Engine& engine, std::string_view text, const std::string& fil
     root = json::parse(text.begin(), text.end());
   } catch (const json::parse_error& e) {
     error = fileName + ": " + ParseMessage(e);
+    return false;
+  } catch (const json::exception& e) {  // a number too large for any type, for one
+    error = fileName + ": not valid JSON: " + e.what();
     return false;
   }
   try {
