@@ -1,0 +1,170 @@
+#include "platform/character/EnterExitSystem.h"
+
+#include "platform/character/WalkingCharacter.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/vehicle/VehicleController.h"
+
+namespace cd {
+
+// The car -------------------------------------------------------------------------------------
+
+void EnterableVehicle::Declare(Fields<EnterableVehicle>& f) {
+  f.Add("vehicle", &EnterableVehicle::vehicle);
+  f.Add("door", &EnterableVehicle::door);
+  f.Add("exitPoint", &EnterableVehicle::exitPoint);
+  f.Add("activeWhileDriving", &EnterableVehicle::activeWhileDriving);
+}
+
+VehicleController* EnterableVehicle::Controller() const {
+  if (VehicleController* v = vehicle.get()) return v;
+  return gameObject().GetComponent<VehicleController>();
+}
+
+Vec3 EnterableVehicle::DoorPosition() const {
+  if (GameObject* d = door.get()) return d->Position();
+  return gameObject().Position();
+}
+
+Vec3 EnterableVehicle::ExitPosition() const {
+  if (GameObject* e = exitPoint.get()) return e->Position();
+  // The driver's side, a step away from the body.
+  const GameObject& o = gameObject();
+  return o.Position() - o.Right() * 1.8f;
+}
+
+// The system ----------------------------------------------------------------------------------
+
+void EnterExitSystem::Declare(Fields<EnterExitSystem>& f) {
+  f.Add("player", &EnterExitSystem::player);
+  f.Add("vehicles", &EnterExitSystem::vehicles);
+  f.Add("enterDistance", &EnterExitSystem::enterDistance);
+  f.Add("maxExitSpeed", &EnterExitSystem::maxExitSpeed);
+  f.Op("EnterExitToggle", &EnterExitSystem::EnterExitToggle);
+  f.Op("EnterCar", &EnterExitSystem::EnterCar);
+  f.Op("ExitCar", &EnterExitSystem::ExitCar);
+}
+
+void EnterExitSystem::OnActivate() {
+  if (!player) Log::Error("EnterExitSystem of " + gameObject().Path() + " has no player set.");
+  if (vehicles.empty()) {
+    std::vector<EnterableVehicle*> found;
+    engine().FindComponents(found);
+    for (EnterableVehicle* v : found) vehicles.emplace_back(v);
+  }
+  // Nobody sits in any car yet.
+  for (const Ref<EnterableVehicle>& v : vehicles)
+    if (v) Park(*v);
+}
+
+void EnterExitSystem::OnPhysicsTick() {
+  // The seated start: once the walking player is active and set to start in a vehicle, one
+  // physics tick passes (the car's body has settled into the world), then the player is seated.
+  if (startSeat_ == StartSeat::Done) return;
+  GameObject* p = player.get();
+  auto* walker = p ? p->GetComponent<WalkingCharacter>() : nullptr;
+  if (startSeat_ == StartSeat::Watching) {
+    if (!walker || !walker->IsActivated()) return;
+    startSeat_ = walker->startInVehicle ? StartSeat::Waiting : StartSeat::Done;
+    return;
+  }
+  startSeat_ = StartSeat::Done;
+  EnterableVehicle* car = bindings.startVehicle ? bindings.startVehicle->get() : nullptr;
+  if (!car) {
+    Log::Error("EnterExitSystem: the player should start in a vehicle, but none is given.");
+    return;
+  }
+  Seat(*car);
+}
+
+void EnterExitSystem::EnterExitToggle() {
+  if (IsDriving())
+    ExitCar();
+  else
+    EnterCar();
+}
+
+void EnterExitSystem::EnterCar() {
+  GameObject* p = player.get();
+  if (IsDriving() || !p || !p->ActiveInScene()) return;
+  EnterableVehicle* best = nullptr;
+  float bestDist = enterDistance;
+  for (const Ref<EnterableVehicle>& r : vehicles) {
+    EnterableVehicle* v = r.get();
+    if (!v || !v->gameObject().ActiveInScene() || !v->Controller()) continue;
+    const float d = glm::length(v->DoorPosition() - p->Position());
+    if (d <= bestDist) {
+      bestDist = d;
+      best = v;
+    }
+  }
+  if (best) Enter(*best, true);
+}
+
+void EnterExitSystem::Seat(EnterableVehicle& car) {
+  Enter(car, false);
+}
+
+void EnterExitSystem::Enter(EnterableVehicle& car, bool doorSound) {
+  VehicleController* vc = car.Controller();
+  if (!vc) {
+    Log::Error("EnterExitSystem: " + car.gameObject().Path() + " has no VehicleController.");
+    return;
+  }
+  if (EnterableVehicle* old = current_.get(); old && old != &car) Park(*old);
+  current_ = &car;
+  if (GameObject* p = player.get()) p->SetActive(false);
+  vc->playerControl = true;
+  vc->brakeInput = 0;
+  vc->handbrakeInput = 0;
+  vc->StartEngineNow();
+  for (const Ref<GameObject>& o : car.activeWhileDriving)
+    if (o) o->SetActive(true);
+  if (doorSound && DoorSoundsOn() && bindings.enterSound) bindings.enterSound();
+}
+
+void EnterExitSystem::ExitCar() {
+  EnterableVehicle* car = current_.get();
+  if (!car) {
+    current_.reset();
+    return;
+  }
+  VehicleController* vc = car->Controller();
+  if (vc && vc->Speed() > maxExitSpeed) return;
+  current_.reset();
+  Park(*car);
+  if (GameObject* p = player.get()) {
+    // Stand on whatever is below the exit point, facing the way the car faces.
+    Vec3 at = car->ExitPosition();
+    RaycastHit hit;
+    if (auto* world = engine().Get<PhysicsWorld>();
+        world && world->Raycast(at + Vec3(0, 2, 0), {0, -1, 0}, 6, hit))
+      at = hit.point + Vec3(0, 0.02f, 0);
+    const Vec3 f = car->gameObject().Forward();
+    p->SetPositionAndRotation(at, EulerDegrees({0, std::atan2(f.x, f.z) * 57.29578f, 0}));
+    if (auto* rb = p->GetComponent<Rigidbody>()) rb->SetVelocity({0, 0, 0});
+    p->SetActive(true);
+    if (auto* w = p->GetComponent<WalkingCharacter>()) w->PlaceCamera();
+  }
+  if (DoorSoundsOn() && bindings.exitSound) bindings.exitSound();
+}
+
+void EnterExitSystem::Park(EnterableVehicle& car) {
+  for (const Ref<GameObject>& o : car.activeWhileDriving)
+    if (o) o->SetActive(false);
+  VehicleController* vc = car.Controller();
+  if (!vc) return;
+  vc->playerControl = false;
+  vc->throttleInput = 0;
+  vc->steerInput = 0;
+  vc->brakeInput = 1;
+  vc->handbrakeInput = 1;
+}
+
+CD_REGISTER(EnterableVehicle);
+CD_REGISTER(EnterExitSystem);
+
+}  // namespace cd
