@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "app/Events.h"
+#include "app/Game.h"
 #include "app/Options.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Operations.h"
 #include "platform/ads/AdService.h"
-#include "platform/audio/Audio.h"
+#include "platform/input/Input.h"
 #include "platform/level/Level.h"
 #include "platform/services/Services.h"
 #include "platform/storage/StoredSettings.h"
@@ -77,13 +78,13 @@ bool WriteDump(const std::string& path, cd::Engine& engine, const cd::StoredSett
   return bool(out);
 }
 
-void Apply(const TimedEvent& e, cd::Engine& engine) {
+void Apply(const TimedEvent& e, Game& game) {
   switch (e.kind) {
-    case TimedEvent::Kind::Call: cd::CallOperation(engine, e.text); break;
+    case TimedEvent::Kind::Call: cd::CallOperation(game.engine, e.text); break;
     case TimedEvent::Kind::Network: cd::Services::SetNetworkOverride(e.on); break;
+    case TimedEvent::Kind::Axis: game.input().SetAxis(e.text, e.value); break;
     case TimedEvent::Kind::Press:
-    case TimedEvent::Kind::Axis:
-      cd::Log::Error("Event '" + e.text + "' needs the input and UI modules of a later build.");
+      cd::Log::Error("Event '" + e.text + "' needs the UI module of a later build.");
       break;
   }
 }
@@ -134,72 +135,48 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  cd::BuildList build;
-  if (!cd::LoadBuildList(levels, build, error)) {
-    std::fprintf(stderr, "citydrive: %s\n", error.c_str());
+  GameOptions go;
+  go.headless = opt.headless;
+  go.dataDir = opt.dataDir.empty() ? DefaultDataDir() : opt.dataDir;
+  go.levelsDir = levels;
+  go.seed = opt.seed;
+  Game game(go);
+  if (!game.Ok()) {
+    std::fprintf(stderr, "citydrive: %s\n", game.Error().c_str());
     return 1;
   }
-
-  cd::Engine engine;
-  engine.random.Seed(opt.seed);
-  std::unique_ptr<cd::StoredSettings> store =
-      cd::StoredSettings::Open(opt.dataDir.empty() ? DefaultDataDir() : opt.dataDir);
-  engine.Provide(store.get());
-  engine.AddSubsystem(store.get());
-
-  cd::AdService::headless = opt.headless;
-  // Declared after the engine so that it goes first: its sources live on the engine's objects.
-  std::unique_ptr<cd::Audio> audio = cd::Audio::Create(opt.headless);
-  audio->Attach(engine);
-
-  cd::SceneBuilder fromBuild = cd::MakeSceneBuilder(build);
-  std::string failure;  // the message of a refused scene file ends the run
-  engine.SetSceneBuilder([&](cd::Engine& e, int index) {
-    if (!opt.sceneFile.empty() && index == opt.scene && e.time.frame == 0) {
-      std::string err;
-      if (cd::LoadSceneFile(e, opt.sceneFile, err)) return true;
-      failure = err;
-      return false;
-    }
-    const std::size_t before = cd::Log::Lines().size();
-    if (fromBuild(e, index)) return true;
-    const auto& lines = cd::Log::Lines();
-    failure = lines.size() > before ? lines.back().text : "scene " + std::to_string(index);
-    return false;
-  });
-
-  int exitCode = 0;
+  if (!opt.sceneFile.empty()) game.OverrideScene(opt.scene, opt.sceneFile);
+  cd::Engine& engine = game.engine;
   if (!engine.LoadSceneNow(opt.scene)) {
-    std::fprintf(stderr, "citydrive: %s\n", failure.c_str());
+    std::fprintf(stderr, "citydrive: %s\n", game.SceneFailure().c_str());
     return 1;
   }
 
   // Headless, the demo runs on a fixed step as fast as it can; in a window, on the clock.
   const double step = opt.dt.value_or(1.0 / 60.0);
   const long long frames = opt.frames.value_or(opt.headless ? 1200 : -1);
+  int exitCode = 0;
   double simulated = 0;
-  size_t nextEvent = 0;
   for (long long f = 1; frames < 0 || f <= frames; ++f) {
-    for (size_t i = nextEvent; i < events.size(); ++i) {
-      TimedEvent& e = events[i];
-      const bool due = e.frame >= 0 ? e.frame == f : (e.time <= simulated && e.frame != -2);
+    for (TimedEvent& e : events) {
+      if (e.frame == -2) continue;  // done
+      const bool due = e.frame >= 0 ? e.frame == f : e.time <= simulated;
       if (!due) continue;
-      Apply(e, engine);
-      e.frame = -2;  // done
+      Apply(e, game);
+      e.frame = -2;
     }
     HoldForAdverts(engine);
     engine.Frame(step);
     simulated += step;
     if (!engine.SceneOk()) {
-      std::fprintf(stderr, "citydrive: %s\n", failure.c_str());
+      std::fprintf(stderr, "citydrive: %s\n", game.SceneFailure().c_str());
       exitCode = 1;
       break;
     }
     if (engine.QuitRequested()) break;
   }
   engine.Shutdown();
-  audio->Detach();
-  if (!opt.dumpFile.empty() && !WriteDump(opt.dumpFile, engine, *store)) {
+  if (!opt.dumpFile.empty() && !WriteDump(opt.dumpFile, engine, game.store())) {
     std::fprintf(stderr, "citydrive: cannot write %s\n", opt.dumpFile.c_str());
     exitCode = exitCode ? exitCode : 1;
   }

@@ -27,9 +27,7 @@ Engine::Engine() = default;
 
 Engine::~Engine() {
   // Scripts may still hold routines and reference each other; end them all before freeing.
-  for (auto& e : routines_) e.cancelled = true;
-  CompactRoutines();
-  for (GameObject* r : std::vector<GameObject*>(roots_)) DestroyNow(r);
+  DestroyAll();
   objects_.clear();
 }
 
@@ -385,6 +383,16 @@ bool Engine::LoadSceneNow(int sceneIndex) {
   }
   sceneOk_ = builder_(*this, sceneIndex);
   return sceneOk_;
+}
+
+void Engine::DestroyAll() {
+  for (auto& e : routines_) e.cancelled = true;
+  CompactRoutines();
+  for (GameObject* r : std::vector<GameObject*>(roots_)) DestroyNow(r);
+  for (GameObject* t : std::vector<GameObject*>(templates_)) DestroyNow(t);
+  delayed_.clear();
+  destroyQueue_.clear();
+  activationQueue_.clear();
 }
 
 void Engine::RemoveSubsystem(Subsystem* s) { std::erase(subsystems_, s); }

@@ -115,6 +115,9 @@ class Engine {
   void RemoveSubsystem(Subsystem* s);
   /// Calls every subsystem's Shutdown (the app is quitting).
   void Shutdown();
+  /// Destroys every object now, those kept across loads and the templates too, so that services
+  /// the objects use (physics, audio) can go before the engine does.
+  void DestroyAll();
 
   /// Asks the runner to end the app after this frame.
   void RequestQuit() { quitRequested_ = true; }

@@ -1,0 +1,82 @@
+#include "app/Game.h"
+
+#include "platform/ads/AdService.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/level/Level.h"
+#include "platform/nav/Navigation.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/storage/StoredSettings.h"
+#include "platform/vehicle/DriverInput.h"
+
+namespace {
+
+// The cars and the walking character read the player's controls through this; the walking names
+// of the character package map onto the input's move axes.
+struct InputDriver : cd::DriverInput {
+  explicit InputDriver(cd::Input& in) : input(in) {}
+  float Axis(std::string_view name) const override {
+    if (name == "MoveX") return input.Axis("Horizontal");
+    if (name == "MoveY") return input.Axis("Vertical");
+    return input.Axis(name);
+  }
+  cd::Input& input;
+};
+
+}  // namespace
+
+Game::Game(const GameOptions& o) {
+  engine.random.Seed(o.seed);
+  cd::AdService::headless = o.headless;
+  store_ = o.dataDir.empty() ? cd::StoredSettings::InMemory() : cd::StoredSettings::Open(o.dataDir);
+  engine.Provide(store_.get());
+  engine.AddSubsystem(store_.get());
+  physics_ = std::make_unique<cd::PhysicsWorld>();
+  physics_->Install(engine);
+  input_ = std::make_unique<cd::Input>(engine);
+  driver_ = std::make_unique<InputDriver>(*input_);
+  engine.Provide<cd::DriverInput>(driver_.get());
+  navigation_ = std::make_unique<cd::Navigation>(engine);
+  audio_ = cd::Audio::Create(o.headless);
+  audio_->Attach(engine);
+
+  cd::BuildList build;
+  if (!cd::LoadBuildList(o.levelsDir, build, error_)) {
+    ok_ = false;
+    return;
+  }
+  engine.SetSceneBuilder([this, fromBuild = cd::MakeSceneBuilder(build)](cd::Engine& e, int index) {
+    if (index == overrideIndex_) {
+      overrideIndex_ = -1;
+      std::string err;
+      if (cd::LoadSceneFile(e, overrideFile_, err)) return true;
+      sceneFailure_ = err;
+      cd::Log::Error(err);
+      return false;
+    }
+    const size_t before = cd::Log::Lines().size();
+    if (fromBuild(e, index)) return true;
+    const auto& lines = cd::Log::Lines();
+    sceneFailure_ = lines.size() > before ? lines.back().text : "scene " + std::to_string(index);
+    return false;
+  });
+}
+
+Game::~Game() {
+  // Objects first, while the services they use still exist; then the services, each leaving the
+  // engine it joined.
+  engine.Shutdown();
+  engine.DestroyAll();
+  audio_->Detach();
+  audio_.reset();
+  navigation_.reset();
+  engine.Provide<cd::DriverInput>(nullptr);
+  driver_.reset();
+  input_.reset();
+  engine.RemoveSubsystem(physics_.get());
+  engine.Provide<cd::PhysicsWorld>(nullptr);
+  physics_.reset();
+  engine.RemoveSubsystem(store_.get());
+  engine.Provide<cd::StoredSettings>(nullptr);
+}

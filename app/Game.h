@@ -1,0 +1,61 @@
+#pragma once
+// The game as the runner and the end-to-end tests start it: the engine with every service wired,
+// and the build list as its scenes.
+#include <memory>
+#include <string>
+
+#include "platform/core/Engine.h"
+
+namespace cd {
+class AdService;
+class Audio;
+class Input;
+class Navigation;
+class PhysicsWorld;
+class StoredSettings;
+struct DriverInput;
+}  // namespace cd
+
+struct GameOptions {
+  bool headless = true;
+  std::string dataDir;    // empty: the stored settings live in memory only
+  std::string levelsDir;  // the folder with build.json
+  unsigned long long seed = 1;
+};
+
+class Game {
+ public:
+  /// Sets everything up; `error` says why when the build list cannot be read (Ok() is false).
+  explicit Game(const GameOptions& options);
+  ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  bool Ok() const { return ok_; }
+  const std::string& Error() const { return error_; }
+  /// The message of the last scene file the build refused.
+  const std::string& SceneFailure() const { return sceneFailure_; }
+  /// Plays this scene file as scene `index` instead of the build's, once, for --scene-file.
+  void OverrideScene(int index, std::string file) {
+    overrideIndex_ = index;
+    overrideFile_ = std::move(file);
+  }
+
+  cd::Engine engine;
+  cd::StoredSettings& store() { return *store_; }
+  cd::Audio& audio() { return *audio_; }
+  cd::Input& input() { return *input_; }
+
+ private:
+  std::unique_ptr<cd::StoredSettings> store_;
+  std::unique_ptr<cd::Audio> audio_;
+  std::unique_ptr<cd::PhysicsWorld> physics_;
+  std::unique_ptr<cd::Input> input_;
+  std::unique_ptr<cd::DriverInput> driver_;
+  std::unique_ptr<cd::Navigation> navigation_;
+  bool ok_ = true;
+  std::string error_;
+  std::string sceneFailure_;
+  int overrideIndex_ = -1;
+  std::string overrideFile_;
+};
