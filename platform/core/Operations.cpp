@@ -39,9 +39,32 @@ bool ParseOperationCall(std::string_view text, OperationCall& out, std::string& 
   return true;
 }
 
+namespace {
+// Buttons can switch objects on and off directly, as level data often needs (open a panel, close
+// the start screen): "/Canvas/Shop:GameObject.SetActive(true)".
+bool CallObjectOperation(Engine& engine, const OperationCall& call, const std::string& where) {
+  GameObject* o = call.path.empty() ? nullptr : engine.FindPath(call.path);
+  if (!o) {
+    Log::Error("Operation " + where + ": no object at that path.");
+    return false;
+  }
+  if (call.operation == "SetActive" && (call.argument == "true" || call.argument == "false")) {
+    o->SetActive(call.argument == "true");
+    return true;
+  }
+  if (call.operation == "Toggle" && !call.hasArgument) {
+    o->SetActive(!o->ActiveSelf());
+    return true;
+  }
+  Log::Error("Operation " + where + ": objects offer SetActive(true), SetActive(false) and Toggle.");
+  return false;
+}
+}  // namespace
+
 bool CallOperation(Engine& engine, const OperationCall& call) {
   const std::string where = (call.path.empty() ? "" : call.path + ":") + call.component + "." +
                             call.operation;
+  if (call.component == "GameObject") return CallObjectOperation(engine, call, where);
   const ComponentType* type = ComponentRegistry::Find(call.component);
   if (!type) {
     Log::Error("Operation " + where + ": no component kind '" + call.component + "'.");

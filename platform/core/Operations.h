@@ -4,6 +4,7 @@
 //   "/Canvas/Manager:CityManager.SceneLoad(3)"    object path, component kind, operation, argument
 //   "CityManager.RestartScene"                    no path: the first live component of that kind
 //   "/Menu:MenuManager.OpenUrl(https://...)"      a text argument is everything between the parens
+//   "/Canvas/Shop:GameObject.SetActive(true)"     objects themselves: SetActive(true|false), Toggle
 #include <string>
 #include <string_view>
 

@@ -240,4 +240,12 @@ TEST(Operations, ParseAndCallByName) {
     EXPECT_FALSE(cd::CallOperation(engine, bad)) << bad;
   EXPECT_EQ(cd::Log::Count(cd::LogLevel::Error, "Operation"), 7);
   EXPECT_EQ(p->number, -3);
+
+  cd::GameObject* panel = engine.CreateObject("Panel", &p->gameObject());
+  EXPECT_TRUE(cd::CallOperation(engine, "/Canvas/Panel:GameObject.SetActive(false)"));
+  EXPECT_FALSE(panel->ActiveSelf());
+  EXPECT_TRUE(cd::CallOperation(engine, "/Canvas/Panel:GameObject.Toggle"));
+  EXPECT_TRUE(panel->ActiveSelf());
+  EXPECT_FALSE(cd::CallOperation(engine, "/Canvas/Panel:GameObject.SetActive(maybe)"));
+  EXPECT_FALSE(cd::CallOperation(engine, "GameObject.Toggle"));
 }
