@@ -1,0 +1,88 @@
+#pragma once
+// The on-screen driving and walking controls. They write the named axes of the input service
+// (cd::Input) that the vehicle controller and the scripts read: "Throttle", "Brake", "Steering",
+// "Handbrake", "CarHorn", "WalkNow".
+#include <string>
+
+#include "platform/core/Ref.h"
+#include "platform/ui/Button.h"
+
+namespace cd {
+
+class GameObject;
+
+/// Writes `value` to `axis` while held and 0 when let go: pedals, steering buttons, handbrake,
+/// horn, walk. Several buttons on one axis add up (left and right held together cancel out).
+/// Its onPress/onRelease/onClick calls run as for any Button.
+class OnScreenAxisButton : public Button {
+  CD_COMPONENT(OnScreenAxisButton)
+ public:
+  static void Declare(Fields<OnScreenAxisButton>& f);
+
+  void Press() override;
+  void Release(bool over = true) override;
+  void Draw(UiPainter& p) override;
+
+  // Settings --------------------------------------------------------------------------------
+  std::string axis;
+  float value = 1;
+};
+
+/// A steering wheel turned by dragging round its centre. Writes angle / maxAngle (-1..1) to
+/// `axis`; let go, it springs back to the centre.
+class OnScreenSteeringWheel : public UiElement {
+  CD_COMPONENT(OnScreenSteeringWheel)
+ public:
+  static void Declare(Fields<OnScreenSteeringWheel>& f);
+
+  /// The axis value the wheel stands at, -1 full left to +1 full right.
+  float Value() const;
+
+  void OnFrameTick() override;
+  void OnDeactivate() override;
+  void Draw(UiPainter& p) override;
+  bool TakesPointer() const override { return true; }
+  void PointerDown(Vec2 px) override;
+  void PointerMove(Vec2 px) override;
+  void PointerUp(Vec2, bool) override;
+  void PointerCancel() override;
+
+  // Settings --------------------------------------------------------------------------------
+  std::string axis = "Steering";
+  float maxAngle = 180;     // degrees of wheel turn for full lock
+  float returnSpeed = 540;  // degrees per second of real time back to the centre
+  Color colour{0.1f, 0.1f, 0.12f, 0.8f};
+  Color rimColour{0.92f, 0.92f, 0.95f, 0.95f};
+
+  // Working ---------------------------------------------------------------------------------
+  float angle = 0;  // degrees, + turns right (clockwise on screen)
+  bool held = false;
+
+ private:
+  void Publish();
+  float lastPointerAngle_ = 0;
+};
+
+/// Shows either the steering buttons or the steering wheel, following the on-screen control
+/// type the player chose in the menu (0 buttons, 1 wheel). The vehicle module tells it the
+/// choice through `controlTypeSource`; until then, the `controlType` setting decides.
+class SteeringControlSwitch : public Component {
+  CD_COMPONENT(SteeringControlSwitch)
+ public:
+  static void Declare(Fields<SteeringControlSwitch>& f);
+
+  /// Set once by whoever owns the choice (the vehicle controller); nullptr uses `controlType`.
+  static inline int (*controlTypeSource)() = nullptr;
+
+  void OnActivate() override { Apply(); }
+  void OnFrameTick() override { Apply(); }
+  /// Switches the groups to the current choice now.
+  void Apply();
+
+  // Settings --------------------------------------------------------------------------------
+  Ref<GameObject> buttons;  // the left/right steering buttons
+  Ref<GameObject> wheel;    // the steering wheel
+  int controlType = 0;
+};
+
+}  // namespace cd

@@ -1,0 +1,316 @@
+// Drawing the interface with Dear ImGui's draw list on one full-screen transparent window. Only
+// the OpenGL backend is used: the UI reads SDL events itself (UiSystem::HandleEvent), so ImGui
+// needs no platform backend, and without a GL context nothing here runs.
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/ui/UiSystem.h"
+
+namespace cd {
+
+namespace {
+
+constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// Baked sizes in pixels; text is drawn from the nearest one at or above its size, so it is only
+// ever scaled down (sharp) except past the largest.
+constexpr float kFontSizes[] = {18, 28, 40, 58, 84, 120};
+// Latin-1, the arrows and the few geometric shapes buttons use as icons.
+const ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x2190, 0x2195, 0x25A0, 0x25CF, 0};
+
+ImU32 ToImColour(Color c, float opacity) {
+  auto channel = [](float v) { return int(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
+  return IM_COL32(channel(c.r), channel(c.g), channel(c.b), channel(c.a * opacity));
+}
+
+ImVec2 Im(Vec2 v) {
+  return {v.x, v.y};
+}
+
+class ImGuiPainter : public UiPainter {
+ public:
+  ImDrawList* list = nullptr;
+  std::vector<ImFont*> regular, bold;
+
+  void Fill(const Rect& r, Color c, UiShape shape, float radius) override {
+    if (c.a * opacity <= 0) return;
+    const ImU32 col = ToImColour(c, opacity);
+    if (shape == UiShape::Circle) {
+      const float rad = 0.5f * std::min(r.Size().x, r.Size().y);
+      list->AddCircleFilled(Im(r.Centre()), rad, col, Segments(rad));
+      return;
+    }
+    list->AddRectFilled(Im(r.min), Im(r.max), col, Rounding(r, shape, radius));
+  }
+
+  void Stroke(const Rect& r, Color c, UiShape shape, float radius, float thickness) override {
+    if (c.a * opacity <= 0 || thickness <= 0) return;
+    const ImU32 col = ToImColour(c, opacity);
+    if (shape == UiShape::Circle) {
+      const float rad = 0.5f * std::min(r.Size().x, r.Size().y);
+      list->AddCircle(Im(r.Centre()), rad, col, Segments(rad), thickness);
+      return;
+    }
+    list->AddRect(Im(r.min), Im(r.max), col, Rounding(r, shape, radius), 0, thickness);
+  }
+
+  void Line(Vec2 a, Vec2 b, Color c, float thickness) override {
+    if (c.a * opacity > 0) list->AddLine(Im(a), Im(b), ToImColour(c, opacity), thickness);
+  }
+
+  Vec2 MeasureText(std::string_view text, float size, bool isBold) override {
+    ImFont* f = Pick(size, isBold);
+    const ImVec2 s = f->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size());
+    return {s.x, s.y};
+  }
+
+  void Text(const Rect& r, std::string_view text, const TextStyle& style) override {
+    if (text.empty() || style.size <= 0 || style.colour.a * opacity <= 0) return;
+    float size = style.size;
+    std::vector<std::string_view> lines = Lines(text, size, style, r.Size().x);
+    if (style.fit) {
+      float widest = 0;
+      for (auto l : lines) widest = std::max(widest, MeasureText(l, size, style.bold).x);
+      const float tall = size * float(lines.size());
+      float k = 1;
+      if (widest > r.Size().x && widest > 0) k = std::min(k, r.Size().x / widest);
+      if (tall > r.Size().y && tall > 0) k = std::min(k, r.Size().y / tall);
+      if (k < 1) {
+        size *= std::max(k, 0.05f);
+        lines = Lines(text, size, style, r.Size().x);
+      }
+    }
+    ImFont* font = Pick(size, style.bold);
+    const float lineHeight = size;
+    const float total = lineHeight * float(lines.size());
+    float y = r.min.y;
+    if (style.valign == TextVAlign::Middle) y = r.Centre().y - total * 0.5f;
+    if (style.valign == TextVAlign::Bottom) y = r.max.y - total;
+    const ImU32 main = ToImColour(style.colour, opacity);
+    const ImU32 rim = ToImColour(style.outlineColour, opacity);
+    const ImU32 shade = ToImColour(style.shadowColour, opacity);
+    for (std::string_view l : lines) {
+      const char* b = l.data();
+      const char* e = l.data() + l.size();
+      const float w = font->CalcTextSizeA(size, FLT_MAX, 0, b, e).x;
+      float x = r.min.x;
+      if (style.align == TextAlign::Centre) x = r.Centre().x - w * 0.5f;
+      if (style.align == TextAlign::Right) x = r.max.x - w;
+      const ImVec2 at(std::round(x), std::round(y));
+      if (style.shadow) {
+        const float d = std::max(1.f, size * 0.06f);
+        list->AddText(font, size, ImVec2(at.x + d, at.y + d), shade, b, e);
+      }
+      if (style.outline) {
+        const float o = std::max(1.f, style.outlineWidth);
+        const int steps = o > 2.5f ? 16 : 8;
+        for (int i = 0; i < steps; ++i) {
+          const float a = 6.2831853f * float(i) / float(steps);
+          list->AddText(font, size, ImVec2(at.x + o * std::cos(a), at.y + o * std::sin(a)), rim, b,
+                        e);
+        }
+      }
+      list->AddText(font, size, at, main, b, e);
+      y += lineHeight;
+    }
+  }
+
+ private:
+  static int Segments(float) { return 0; }  // 0: ImGui picks enough for a smooth edge
+  static float Rounding(const Rect& r, UiShape shape, float radius) {
+    if (shape != UiShape::Rounded) return 0;
+    return std::clamp(radius, 0.f, 0.5f * std::min(r.Size().x, r.Size().y));
+  }
+
+  ImFont* Pick(float size, bool isBold) const {
+    const auto& set = isBold ? bold : regular;
+    for (ImFont* f : set)
+      if (f->FontSize >= size * 0.95f) return f;
+    return set.back();
+  }
+
+  // Splits at line breaks and, when wrapping, at the rect's width.
+  std::vector<std::string_view> Lines(std::string_view text, float size, const TextStyle& style,
+                                      float width) const {
+    std::vector<std::string_view> out;
+    ImFont* font = Pick(size, style.bold);
+    const float k = size / font->FontSize;
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string_view::npos) end = text.size();
+      std::string_view para = text.substr(start, end - start);
+      if (!style.wrap || width <= 0) {
+        out.push_back(para);
+      } else {
+        const char* p = para.data();
+        const char* e = para.data() + para.size();
+        if (p == e) out.push_back(para);
+        while (p < e) {
+          const char* cut = font->CalcWordWrapPositionA(k, p, e, width);
+          if (cut <= p) cut = p + 1;  // a word wider than the rect: one character a line
+          out.emplace_back(p, size_t(cut - p));
+          p = cut;
+          while (p < e && *p == ' ') ++p;
+        }
+      }
+      start = end + 1;
+    }
+    return out;
+  }
+};
+
+}  // namespace
+
+struct UiSystem::Graphics {
+  ImGuiContext* context = nullptr;
+  ImGuiPainter painter;
+  bool ready = false;
+  bool failed = false;
+};
+
+// Here, where Graphics is a complete type.
+UiSystem::UiSystem(Engine& engine) : engine_(engine) {
+  engine_.Provide<UiSystem>(this);
+  engine_.AddSubsystem(this);
+}
+
+UiSystem::~UiSystem() {
+  ShutdownGraphics();
+  engine_.RemoveSubsystem(this);
+  if (engine_.Get<UiSystem>() == this) engine_.Provide<UiSystem>(nullptr);
+}
+
+namespace {
+
+void LoadFonts(ImGuiIO& io, ImGuiPainter& p) {
+  const bool haveRegular = std::filesystem::exists(kRegularFont);
+  const bool haveBold = std::filesystem::exists(kBoldFont);
+  if (!haveRegular || !haveBold)
+    Log::Error(std::string("UI fonts missing (") + kRegularFont + ", " + kBoldFont +
+               "): using ImGui's built-in font; install fonts-dejavu-core.");
+  for (float size : kFontSizes) {
+    ImFontConfig cfg;
+    cfg.OversampleH = size < 40 ? 2 : 1;
+    cfg.OversampleV = 1;
+    cfg.PixelSnapH = true;
+    auto load = [&](bool have, const char* path) {
+      if (have) return io.Fonts->AddFontFromFileTTF(path, size, &cfg, kGlyphRanges);
+      ImFontConfig d;
+      d.SizePixels = size;
+      return io.Fonts->AddFontDefault(&d);
+    };
+    p.regular.push_back(load(haveRegular, kRegularFont));
+    p.bold.push_back(load(haveBold, kBoldFont));
+  }
+}
+
+}  // namespace
+
+void UiSystem::Draw(int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  if (!gfx_) {
+    gfx_ = std::make_unique<Graphics>();
+    IMGUI_CHECKVERSION();
+    gfx_->context = ImGui::CreateContext();
+    ImGui::SetCurrentContext(gfx_->context);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // no imgui.ini next to the game
+    io.LogFilename = nullptr;
+    LoadFonts(io, gfx_->painter);
+    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+      Log::Error("UI drawing is off: the OpenGL 3.3 backend of Dear ImGui did not start.");
+      gfx_->failed = true;
+    } else {
+      gfx_->ready = true;
+    }
+  }
+  Layout(width, height);
+  if (!gfx_->ready) return;
+  ImGui::SetCurrentContext(gfx_->context);
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(float(width), float(height));
+  io.DisplayFramebufferScale = ImVec2(1, 1);
+  const double step = engine_.time.realStep;
+  io.DeltaTime = step > 0 ? float(step) : 1.f / 60.f;
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui::NewFrame();
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(io.DisplaySize);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::Begin("##cd_ui", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                   ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                   ImGuiWindowFlags_NoNav);
+  ImGuiPainter& p = gfx_->painter;
+  p.list = ImGui::GetWindowDrawList();
+  p.list->PushClipRectFullScreen();
+  for (size_t i = 0; i < order_.size(); ++i) {
+    p.opacity = opacity_[i];
+    order_[i]->Draw(p);
+  }
+  p.opacity = 1;
+  if (card_.up) {
+    // The house advert: everything under it is dimmed and unreachable until it closes.
+    const float s = float(height) / 1080.f;
+    p.Fill({{0, 0}, {float(width), float(height)}}, {0, 0, 0, 0.72f}, UiShape::Rect, 0);
+    Rect shadow = cardPanel_;
+    shadow.min.y += 12 * s;
+    shadow.max.y += 12 * s;
+    p.Fill(shadow, {0, 0, 0, 0.45f}, UiShape::Rounded, 40 * s);
+    p.Fill(cardPanel_, {0.97f, 0.97f, 0.99f, 1}, UiShape::Rounded, 40 * s);
+    const Rect band{cardPanel_.min, {cardPanel_.max.x, cardPanel_.min.y + 170 * s}};
+    p.Fill(band, {0.95f, 0.55f, 0.1f, 1}, UiShape::Rounded, 40 * s);
+    p.Fill({{band.min.x, band.max.y - 40 * s}, band.max}, {0.95f, 0.55f, 0.1f, 1}, UiShape::Rect,
+           0);
+    TextStyle title;
+    title.size = 78 * s;
+    title.shadow = true;
+    title.fit = true;
+    p.Text({band.min + Vec2(40 * s, 0), band.max - Vec2(40 * s, 0)}, card_.title, title);
+    TextStyle body;
+    body.size = 46 * s;
+    body.bold = false;
+    body.colour = {0.15f, 0.15f, 0.2f, 1};
+    body.wrap = true;
+    body.fit = true;
+    p.Text({{cardPanel_.min.x + 70 * s, band.max.y + 30 * s},
+            {cardPanel_.max.x - 70 * s, cardClose_.min.y - 30 * s}},
+           card_.text, body);
+    const bool waiting = card_.secondsLeft > 0;
+    const Color plate = waiting ? Color{0.55f, 0.55f, 0.58f, 1} : Color{0.16f, 0.62f, 0.28f, 1};
+    p.Fill(cardClose_, plate, UiShape::Rounded, 60 * s);
+    TextStyle close;
+    close.size = 50 * s;
+    close.shadow = true;
+    close.fit = true;
+    const std::string caption =
+        waiting ? "Close in " + std::to_string(int(std::ceil(card_.secondsLeft))) : "Close";
+    p.Text(cardClose_, caption, close);
+  }
+  p.list->PopClipRect();
+  ImGui::End();
+  ImGui::PopStyleVar(2);
+  ImGui::Render();
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void UiSystem::ShutdownGraphics() {
+  if (!gfx_) return;
+  ImGui::SetCurrentContext(gfx_->context);
+  if (gfx_->ready) ImGui_ImplOpenGL3_Shutdown();
+  ImGui::DestroyContext(gfx_->context);
+  gfx_.reset();
+}
+
+}  // namespace cd
