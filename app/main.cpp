@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Autopilot.h"
+#include "app/Demo.h"
 #include "app/Events.h"
 #include "app/Game.h"
 #include "app/Options.h"
@@ -18,6 +20,8 @@
 #include "platform/level/Level.h"
 #include "platform/services/Services.h"
 #include "platform/storage/StoredSettings.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
 
 namespace {
 
@@ -62,6 +66,11 @@ int CheckLevels(const std::string& levels) {
 
 void DumpObject(const cd::GameObject& o, nlohmann::json& list) {
   nlohmann::json j = {{"path", o.Path()}, {"active", o.ActiveInScene()}};
+  if (const auto* label = o.GetComponent<cd::Label>()) j["text"] = label->text;
+  if (const auto* image = o.GetComponent<cd::Image>()) {
+    const cd::Color c = image->colour;
+    j["colour"] = {c.r, c.g, c.b, c.a};
+  }
   list.push_back(std::move(j));
   for (const cd::GameObject* c : o.Children()) DumpObject(*c, list);
 }
@@ -152,9 +161,15 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // Headless, the demo runs on a fixed step as fast as it can; in a window, on the clock.
+  // Headless without a frame count or a script of events, the runner plays the demo; it runs on a
+  // fixed step as fast as it can. In a window the game runs on the clock.
+  const bool demo = opt.headless && !opt.frames && events.empty() && opt.sceneFile.empty() &&
+                    opt.scene == 0;
+  std::unique_ptr<Demo> director = demo ? std::make_unique<Demo>() : nullptr;
+  std::unique_ptr<Autopilot> autopilot =
+      opt.autopilot || demo ? std::make_unique<Autopilot>(opt.seed) : nullptr;
   const double step = opt.dt.value_or(1.0 / 60.0);
-  const long long frames = opt.frames.value_or(opt.headless ? 1200 : -1);
+  const long long frames = opt.frames.value_or(demo ? 2000000 : opt.headless ? 1200 : -1);
   int exitCode = 0;
   double simulated = 0;
   for (long long f = 1; frames < 0 || f <= frames; ++f) {
@@ -165,6 +180,8 @@ int main(int argc, char** argv) {
       Apply(e, game);
       e.frame = -2;
     }
+    if (director && !director->Step(game)) break;
+    if (autopilot && (!director || director->Driving())) autopilot->Drive(engine, game.input());
     HoldForAdverts(engine);
     engine.Frame(step);
     simulated += step;

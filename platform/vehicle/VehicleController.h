@@ -83,6 +83,10 @@ class VehicleController : public Component {
   float MaxSteerAngleNow() const;
   /// The signed mean sideways slip of the two rear wheels (positive: sliding to the right).
   float RearSlip() const { return rearSlip_; }
+  /// Degrees between where the car points and where it goes, positive when it travels to the
+  /// right of its nose; 0 below 2 m/s. In a slide it has the sign of RearSlip, and steering
+  /// that way is counter-steering.
+  float BodySlipAngle() const { return bodySlip_; }
   /// Wheels touching the ground, 0..4.
   int WheelsOnGround() const { return wheelsOnGround_; }
 
@@ -104,6 +108,14 @@ class VehicleController : public Component {
   float frontGrip = 1.5f;  // tyre friction coefficient
   float rearGrip = 1.45f;
   float rollInfluence = 0.08f;  // 0 never rolls, 1 full roll torque
+  // A tyre's sideways force grows with its slip angle (corneringStiffness × load × angle) up to
+  // its grip; past that it slides, and its grip falls to slideGrip × grip by slideAngle.
+  float corneringStiffness = 16;  // per radian of slip angle
+  float slideGrip = 0.85f;        // share of the grip left once a tyre slides fully
+  float slideAngle = 20;          // degrees of slip angle
+  /// 1/s: how fast a yaw beyond what the steering asks for (an oversteer) is taken out. Off
+  /// while the handbrake is held; the preset scales it (drift leaves almost none).
+  float stability = 4;
 
   // Engine (torque curve points: x rpm, y N·m, rising rpm) and automatic gearbox.
   std::vector<Vec2> torqueCurve{{800, 105}, {2000, 130}, {3500, 148}, {5000, 142}, {6500, 118}};
@@ -117,6 +129,7 @@ class VehicleController : public Component {
   float drivetrainEfficiency = 0.88f;
   float shiftTime = 0.15f;  // s without torque while a gear changes
   DriveType driveType = DriveType::Rear;
+  float rearTorqueShare = 0.5f;   // all-wheel drive: the rear's share (the preset may shift it)
   float maxSpeed = 190;           // km/h, the engine stops pulling beyond it
   float engineStartDelay = 0.5f;  // s after activation unless StartEngineNow
   bool engineStartsOnActivation = true;
@@ -171,6 +184,7 @@ class VehicleController : public Component {
   int gear_ = 0;
   float steerAngle_ = 0;
   float rearSlip_ = 0;
+  float bodySlip_ = 0;
   bool drifting_ = false;
   int wheelsOnGround_ = 0;
   float shiftTimer_ = 0;

@@ -60,14 +60,14 @@ struct Runner : ::testing::Test {
 }  // namespace
 
 TEST_F(Runner, StartsTheMenuWhenTheNetworkIsThere) {
-  const Outcome r = Citydrive("--headless --dt 0.02 --frames 400 --network on " + Data());
+  const Outcome r = Citydrive("--headless --dt 0.02 --frames 400 --network on " + Data() +
+                              " --dump " + (dir / "on.json").string());
   EXPECT_EQ(r.exitCode, 0) << r.out;
-  const size_t check = r.out.find("info Internet connection is available.\n");
-  const size_t menu = r.out.find("info Main menu loaded.\n");
-  ASSERT_NE(check, std::string::npos) << r.out;
-  ASSERT_NE(menu, std::string::npos) << r.out;
-  EXPECT_LT(check, menu);
+  EXPECT_NE(r.out.find("info Internet connection is available.\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("error "), std::string::npos) << r.out;
+  const nlohmann::json dump = Dump("on.json");
+  EXPECT_EQ(dump["scene"], 1);
+  EXPECT_TRUE(ActiveIn(dump, "/Canvas/StartScreen")) << "the first visit opens on the start screen";
 }
 
 TEST_F(Runner, ShowsTheRetryPanelWithoutNetworkAndItsButtonCloses) {

@@ -1,6 +1,7 @@
 // The startup scene: the loading screen, its bar, the network check and the retry panel.
 #include <gtest/gtest.h>
 
+#include "Scripts/MenuManager.h"
 #include "Scripts/Misc/ObjectCloseTimer.h"
 #include "Scripts/internetCheck.h"
 #include "platform/core/Engine.h"
@@ -8,6 +9,7 @@
 #include "platform/core/Operations.h"
 #include "platform/level/Level.h"
 #include "platform/services/Services.h"
+#include "platform/storage/StoredSettings.h"
 
 namespace {
 
@@ -18,6 +20,7 @@ struct Startup : ::testing::Test {
     std::string error;
     ASSERT_TRUE(cd::LoadBuildList(CD_SOURCE_DIR "/levels", build, error)) << error;
     engine.SetSceneBuilder(cd::MakeSceneBuilder(build));
+    engine.Provide(store.get());
   }
   void TearDown() override { cd::Services::SetNetworkOverride(std::nullopt); }
   /// Runs frames of 0.02 s until `pred` holds; returns the level time then, or -1.
@@ -34,6 +37,7 @@ struct Startup : ::testing::Test {
     return o && o->ActiveInScene();
   }
   cd::BuildList build;
+  std::unique_ptr<cd::StoredSettings> store = cd::StoredSettings::InMemory();
   cd::Engine engine;
 };
 
@@ -52,8 +56,8 @@ TEST_F(Startup, FillsTheBarOnePerSecondThenLoadsTheMenu) {
   EXPECT_NEAR(RunUntil([&] { return engine.SceneIndex() == 1; }), 0, 1e-9);  // a new level time
   engine.Frame(0.02);  // the menu's scripts activate in its first frame
   EXPECT_TRUE(cd::Log::Has(cd::LogLevel::Info, "Internet connection is available."));
-  EXPECT_TRUE(cd::Log::Has(cd::LogLevel::Info, "Main menu loaded."));
-  EXPECT_EQ(cd::Log::Count(cd::LogLevel::Error, ""), 0);
+  EXPECT_NE(engine.FindComponent<MenuManager>(), nullptr);
+  for (const auto& l : cd::Log::Lines()) EXPECT_NE(l.level, cd::LogLevel::Error) << l.text;
 }
 
 TEST_F(Startup, WithoutNetworkShowsTheRetryPanelWhichClosesTheApp) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -144,6 +145,22 @@ TEST_F(CarTest, NoDriftDrivingStraight) {
   EXPECT_LT(std::abs(car->RearSlip()), 0.05f);
 }
 
+TEST_F(CarTest, NoDriftInALaneChangeAtEighty) {
+  Run(1);
+  AccelerateTo(80);
+  bool drifted = false;
+  // One lane to the left and back, over three seconds: a firm but ordinary swerve.
+  for (int i = 0; i < 150; ++i) {
+    const double t = i * kStep;
+    car->throttleInput = std::clamp((80 - car->Speed()) / 5.f, 0.f, 1.f);
+    car->steerInput = -0.6f * static_cast<float>(std::sin(t * 2 * 3.14159265 / 3));
+    engine.Frame(kStep);
+    drifted = drifted || cd::VehicleController::IsDriftNow;
+  }
+  EXPECT_FALSE(drifted) << "rear slip " << car->RearSlip();
+  EXPECT_GT(car->Speed(), 70.f);
+}
+
 TEST_F(CarTest, HandbrakeTurnAtSixtyDrifts) {
   Run(1);
   AccelerateTo(60);
@@ -208,6 +225,74 @@ TEST_F(PresetTest, DriftPresetLetsTheRearGo) {
   std::printf("drift: turned %.1f deg, rear slip %.2f\n", r.headingChange, r.maxRearSlip);
   EXPECT_GT(r.maxRearSlip, 0.25f);
 }
+
+// The drill a player learns for a held drift: at about 60 km/h flick the car into a left turn
+// with the handbrake, then full throttle and steer into the slide, the more the rear slides the
+// more. After four seconds, off the throttle and the wheel straight.
+struct DriftDrill {
+  float heldSeconds = 0;    // of the four seconds of throttle and counter-steer
+  float turnedDegrees = 0;  // heading change over those seconds, every way it turned
+  float endsAfter = -1;     // seconds from letting go until the rear grips again; -1 never
+};
+class DriftTest : public CarTest, public ::testing::WithParamInterface<std::tuple<int, float>> {
+ protected:
+  float Heading() {
+    const cd::Vec3 f = car->gameObject().Forward();
+    return std::atan2(f.x, f.z) * 57.2958f;
+  }
+  DriftDrill Drill(int preset, float counterSteer) {
+    cd::VehicleController::SetPreset(preset);
+    Run(1);
+    AccelerateTo(62);
+    Cruise(62, 0.5);
+    car->throttleInput = 0;
+    car->steerInput = -1;
+    car->handbrakeInput = 1;
+    for (int i = 0; i < 30 && !cd::VehicleController::IsDriftNow; ++i) engine.Frame(kStep);
+    Run(0.1);
+    car->handbrakeInput = 0;
+    DriftDrill d;
+    float last = Heading();
+    for (int i = 0; i < 200; ++i) {
+      car->throttleInput = 1;
+      car->steerInput = std::clamp(counterSteer * car->RearSlip(), -1.f, 1.f);
+      engine.Frame(kStep);
+      if (cd::VehicleController::IsDriftNow) d.heldSeconds += kStep;
+      const float h = Heading();
+      d.turnedDegrees += std::abs(std::remainder(h - last, 360.f));
+      last = h;
+    }
+    car->throttleInput = 0;
+    car->steerInput = 0;
+    for (int i = 0; i < 150 && d.endsAfter < 0; ++i) {
+      engine.Frame(kStep);
+      if (!cd::VehicleController::IsDriftNow) d.endsAfter = (i + 1) * kStep;
+    }
+    return d;
+  }
+};
+
+// The drift preset holds the slide for a wide range of counter-steer (how hard the thumb
+// reacts); normal catches it whatever the player does. Nothing spins.
+TEST_P(DriftTest, HeldWithThrottleAndCounterSteer) {
+  const auto [preset, counterSteer] = GetParam();
+  const DriftDrill d = Drill(preset, counterSteer);
+  std::printf(
+      "preset %d, counter-steer %.1f: drift held %.2f s of 4, turned %.0f deg, ends %.2f s "
+      "after letting go\n",
+      preset, counterSteer, d.heldSeconds, d.turnedDegrees, d.endsAfter);
+  EXPECT_LT(d.turnedDegrees, 400) << "spun";
+  EXPECT_GT(d.endsAfter, 0) << "letting go ends the drift";
+  EXPECT_LT(d.endsAfter, 2.5f);
+  if (preset == cd::VehicleController::kDrift) {
+    EXPECT_GE(d.heldSeconds, 3);
+  } else if (preset == cd::VehicleController::kNormal) {
+    EXPECT_LT(d.heldSeconds, 1);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Presets, DriftTest,
+                         ::testing::Combine(::testing::Values(0, 1, 2),
+                                            ::testing::Values(0.7f, 1.2f, 1.8f)));
 
 TEST_F(CarTest, PresetsChangeGripAndSteering) {
   float lock[3];

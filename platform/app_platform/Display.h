@@ -1,0 +1,96 @@
+#pragma once
+// The game's window: an SDL2 window with an OpenGL 3.3 core context, its events, and pictures
+// of what it shows. Headless runs never open one; nothing else of the platform needs it.
+//
+//   cd::DisplayOptions o;           // 1280x720 "Citydrive", vsync
+//   o.hidden = true;                // for screenshots (SDL_VIDEODRIVER=offscreen or Xvfb)
+//   auto display = cd::Display::Open(o);
+//   if (!display) ... run headless ...
+//   while (display->PumpEvents()) { engine.Frame(dt); }   // the renderer presents
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace cd {
+
+struct DisplayOptions {
+  int width = 1280;  // drawable size asked for, in pixels
+  int height = 720;
+  std::string title = "Citydrive";
+  bool vsync = true;
+  bool hidden = false;  // no visible window: for screenshots and tests
+  bool resizable = true;
+};
+
+class Display {
+ public:
+  /// Opens the window and its GL context; nullptr (after one error line saying why) when there is
+  /// no video device or no OpenGL 3.3.
+  static std::unique_ptr<Display> Open(const DisplayOptions& options = {});
+  ~Display();
+  Display(const Display&) = delete;
+  Display& operator=(const Display&) = delete;
+
+  // Events ----------------------------------------------------------------------------------
+  /// Reads every pending event, hands each to the listeners in the order they were added and
+  /// tracks the background state. Returns false once the window has been closed (or SDL_QUIT).
+  bool PumpEvents();
+  /// Input and the UI see every SDL event through this. Listeners live as long as the display.
+  void AddEventListener(std::function<void(const SDL_Event&)> listener);
+  /// True while the window is minimised, has lost focus, or the app was sent to the background.
+  bool InBackground() const { return minimised_ || !focused_ || appBackground_; }
+  /// Called with true when the window goes to the background and false when it comes back, so
+  /// the runner can pause sound, write the stored settings and hold the loop still.
+  std::function<void(bool inBackground)> onBackground;
+
+  // Frames ----------------------------------------------------------------------------------
+  /// Shows the frame drawn since the last call.
+  void Present();
+  /// Drawable size in pixels (follows resizes).
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  /// The last drawn frame as RGBA rows, top row first (Width()*Height()*4 bytes). Reads the
+  /// framebuffer set with SetReadFramebuffer (the renderer's, which stays valid after Present),
+  /// or the back buffer before Present when none is set.
+  bool ReadPixels(std::vector<uint8_t>& rgba);
+  /// Writes the last drawn frame to a PNG file; false (after an error line) if it cannot.
+  bool SaveScreenshot(const std::string& pngPath);
+  /// The renderer names the framebuffer that holds its finished frame (0 for the window's own).
+  void SetReadFramebuffer(unsigned framebuffer) { readFramebuffer_ = framebuffer; }
+
+  SDL_Window* Window() const { return window_; }
+  void* GLContext() const { return context_; }
+  /// "#version 330 core" on desktop, "#version 300 es" on GL ES: the renderer prepends it to every
+  /// shader, and the UI's GL backend wants the same line.
+  static const char* GlslVersionLine();
+
+ private:
+  Display() = default;
+  void SetBackground(bool minimised, bool focused, bool app);
+  void RefreshSize();
+
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  std::vector<std::function<void(const SDL_Event&)>> listeners_;
+  int width_ = 0;
+  int height_ = 0;
+  unsigned readFramebuffer_ = 0;
+  bool minimised_ = false;
+  bool focused_ = true;
+  bool appBackground_ = false;
+  bool closed_ = false;
+};
+
+/// Saves what `display` shows to a PNG file (the runner's --screenshot). False on failure.
+bool SaveScreenshot(Display& display, const std::string& pngPath);
+
+/// Writes RGBA rows (top row first) to a PNG; false (after an error line) if the file cannot be
+/// written.
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+
+}  // namespace cd

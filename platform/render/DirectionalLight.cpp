@@ -1,0 +1,5 @@
+#include "platform/render/DirectionalLight.h"
+
+namespace cd {
+CD_REGISTER(DirectionalLight);
+}  // namespace cd

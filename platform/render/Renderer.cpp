@@ -1,0 +1,980 @@
+#include "platform/render/Renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <map>
+#include <tuple>
+
+#include "platform/app_platform/Display.h"
+#include "platform/core/Log.h"
+#include "platform/render/ProceduralTexture.h"
+#include "platform/render/Shader.h"
+
+namespace cd {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double MsSince(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// Objects that have not moved for this many frames are merged into the static batches.
+constexpr int kStillFramesToBatch = 60;
+// Static geometry is merged per material within square cells of this size, so that culling
+// still skips what is behind the camera.
+constexpr float kBatchCell = 64;
+// GPU copies of meshes nobody drew for this many frames are freed.
+constexpr unsigned long long kUnusedFrames = 600;
+
+const char* kLitVs = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in float aPart;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform float uNormalBias;
+// Materials: element 0 for a plain draw, one per part when a draw carries several parts.
+uniform int uMerged;
+uniform vec4 uColours[8];
+uniform vec4 uSurfaces[8];  // emissive rgb, unused
+uniform vec2 uFinish[8];    // gloss, metallic
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vShadow;
+out vec4 vColour;
+out vec3 vEmissive;
+out vec2 vFinish;
+void main() {
+  int i = uMerged != 0 ? clamp(int(aPart + 0.5), 0, 7) : 0;
+  vColour = uColours[i];
+  vEmissive = uSurfaces[i].rgb;
+  vFinish = uFinish[i];
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  vNormal = normalize(uNormalMat * aNormal);
+  vUv = aUv;
+  vShadow = uLightViewProj * vec4(world.xyz + vNormal * uNormalBias, 1.0);
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* kLitFs = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vShadow;
+in vec4 vColour;
+in vec3 vEmissive;
+in vec2 vFinish;
+out vec4 fragColour;
+uniform sampler2D uTex;
+uniform sampler2DShadow uShadowMap;
+uniform float uTexScale;
+uniform vec3 uCamPos;
+uniform vec3 uToLight;
+uniform vec3 uLightColour;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform int uShadowOn;
+uniform float uShadowTexel;
+uniform vec4 uShadowFade;
+uniform int uFogOn;
+uniform vec3 uFogColour;
+uniform vec2 uFogRange;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+
+float Shadow() {
+  vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float s = 0.0;
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x)
+      s += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel * 1.25,
+                                    p.z - 0.0006));
+  s /= 9.0;
+  float d = length(vWorld.xz - uShadowFade.xz);
+  return mix(s, 1.0, smoothstep(uShadowFade.w * 0.8, uShadowFade.w, d));
+}
+
+vec3 Sky(vec3 dir) {
+  return mix(uSkyHorizon, uSkyTop, sqrt(clamp(dir.y, 0.0, 1.0)));
+}
+
+vec3 Tonemap(vec3 x) {
+  return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
+
+void main() {
+  float gloss = vFinish.x, metallic = vFinish.y;
+  vec4 t = texture(uTex, vUv / uTexScale);
+  vec3 albedo = mix(t.rgb, t.rgb * vColour.rgb, t.a);
+  vec3 n = normalize(vNormal);
+  vec3 v = normalize(uCamPos - vWorld);
+  vec3 l = uToLight;
+  float ndl = max(dot(n, l), 0.0);
+  float sh = uShadowOn != 0 ? Shadow() : 1.0;
+  vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+  vec3 h = normalize(l + v);
+  float power = exp2(2.0 + gloss * 9.0);
+  float spec = pow(max(dot(n, h), 0.0), power) * (power + 8.0) / 40.0 * gloss;
+  vec3 specColour = mix(vec3(0.04), albedo, metallic);
+  float fresnel = pow(1.0 - max(dot(n, v), 0.0), 5.0);
+  vec3 reflection = Sky(reflect(-v, n)) * mix(specColour, vec3(1.0), fresnel) * gloss * gloss;
+  vec3 diffuse = albedo * (1.0 - 0.8 * metallic);
+  vec3 lit = diffuse * (ambient + uLightColour * ndl * sh) +
+             specColour * spec * uLightColour * ndl * sh + reflection * (0.5 + 0.5 * sh);
+  vec3 c = Tonemap(lit * 0.9) + vEmissive;
+  if (uFogOn != 0) {
+    float f = clamp((length(vWorld - uCamPos) - uFogRange.x) /
+                        max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+    c = mix(c, uFogColour, f);
+  }
+  fragColour = vec4(pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)), 1.0);
+}
+)";
+
+const char* kDepthVs = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * uModel * vec4(aPosition, 1.0); }
+)";
+
+const char* kDepthFs = R"(
+out vec4 fragColour;
+void main() { fragColour = vec4(1.0); }
+)";
+
+const char* kSkyVs = R"(
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vNdc = p;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(
+in vec2 vNdc;
+out vec4 fragColour;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uHorizon;
+uniform vec3 uToSun;
+uniform vec3 uSunColour;
+void main() {
+  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - uCamPos);
+  float t = dir.y;
+  vec3 c = mix(uSkyHorizon, uSkyTop, pow(clamp(t, 0.0, 1.0), 0.55));
+  c = mix(c, uHorizon, exp(-max(t, 0.0) * 9.0));
+  float s = max(dot(dir, uToSun), 0.0);
+  c += uSunColour * (pow(s, 1200.0) * 3.0 + pow(s, 60.0) * 0.25 + pow(s, 6.0) * 0.08);
+  fragColour = vec4(pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)), 1.0);
+}
+)";
+
+Vec3 Rgb(Color c) {
+  return Vec3(c.r, c.g, c.b);
+}
+
+std::shared_ptr<Material> DefaultMaterial() {
+  static const std::shared_ptr<Material> m = Material::Make({0.7f, 0.7f, 0.7f, 1});
+  return m;
+}
+
+std::shared_ptr<Material> SharedMaterialFor(const MeshRenderer& r, size_t part) {
+  if (part < r.materials.size() && r.materials[part]) return r.materials[part];
+  if (r.material) return r.material;
+  return DefaultMaterial();
+}
+
+float MaxScale(const Mat4& m) {
+  return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+}
+
+uint64_t Mix(uint64_t h, uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+  return h;
+}
+
+}  // namespace
+
+// Internal records ----------------------------------------------------------------------------
+
+struct Renderer::GpuMesh {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  uint64_t revision = 0;
+  unsigned long long lastUsed = 0;
+  ~GpuMesh() {
+    glDeleteVertexArrays(1, &vao);
+    glDeleteBuffers(1, &vbo);
+    glDeleteBuffers(1, &ibo);
+  }
+};
+
+struct Renderer::Batch {
+  std::shared_ptr<Material> material;
+  bool castShadows = true;
+  std::vector<Vertex> vertices;  // world space, dropped once uploaded
+  std::vector<uint32_t> indices;
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei count = 0;
+  Vec3 boundsMin{1e30f}, boundsMax{-1e30f};
+  bool uploaded = false;
+  ~Batch() {
+    glDeleteVertexArrays(1, &vao);
+    glDeleteBuffers(1, &vbo);
+    glDeleteBuffers(1, &ibo);
+  }
+};
+
+// One draw of the main pass: a part with its material, or (merged) every part of a mesh whose
+// materials share one pattern, each part taking its own colours from the per-part uniforms.
+struct Renderer::DrawItem {
+  static constexpr int kMaxMerged = 8;
+  const Mesh* mesh;
+  uint32_t first, count;
+  Material* material;  // the part's, or part 0's when merged
+  Mat4 model;
+  int merged = 0;  // number of parts carried (0: a single part)
+  Material* parts[kMaxMerged] = {};
+};
+
+struct Renderer::Programs {
+  GLuint lit = 0, depth = 0, sky = 0;
+  GLuint emptyVao = 0, whiteTexture = 0;
+  struct {
+    GLint model, normalMat, viewProj, lightViewProj, normalBias, tex, shadowMap, colours, surfaces,
+        finish, merged, texScale, camPos, toLight, lightColour, skyAmbient, groundAmbient, shadowOn,
+        shadowTexel, shadowFade, fogOn, fogColour, fogRange, skyTop, skyHorizon;
+  } l;
+  struct {
+    GLint model, lightViewProj;
+  } d;
+  struct {
+    GLint invViewProj, camPos, skyTop, skyHorizon, horizon, toSun, sunColour;
+  } s;
+  ~Programs() {
+    glDeleteProgram(lit);
+    glDeleteProgram(depth);
+    glDeleteProgram(sky);
+    glDeleteVertexArrays(1, &emptyVao);
+    glDeleteTextures(1, &whiteTexture);
+  }
+};
+
+struct Renderer::Targets {
+  int width = 0, height = 0, samples = 0;
+  GLuint msFbo = 0, msColour = 0, msDepth = 0;  // multisampled scene (when samples > 1)
+  GLuint fbo = 0, colour = 0, depth = 0;        // the finished frame; the display reads it
+  GLuint shadowFbo = 0, shadowMap = 0;
+  int shadowSize = 0;
+  void FreeScene() {
+    glDeleteFramebuffers(1, &msFbo);
+    glDeleteRenderbuffers(1, &msColour);
+    glDeleteRenderbuffers(1, &msDepth);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteRenderbuffers(1, &colour);
+    glDeleteRenderbuffers(1, &depth);
+    msFbo = msColour = msDepth = fbo = colour = depth = 0;
+  }
+  ~Targets() {
+    FreeScene();
+    glDeleteFramebuffers(1, &shadowFbo);
+    glDeleteTextures(1, &shadowMap);
+  }
+};
+
+struct Renderer::Frame {
+  int width = 0, height = 0;
+  bool hasCamera = false;
+  Mat4 view{1}, proj{1}, viewProj{1};
+  Vec3 camPos{0}, camForward{0, 0, 1};
+  glm::vec4 planes[6];
+  Color clear{0.1f, 0.1f, 0.12f, 1};
+  // Light
+  Vec3 toLight = glm::normalize(Vec3(-0.45f, 0.8f, -0.35f));
+  Vec3 lightColour{1};
+  float ambient = 0.45f;
+  bool shadows = false;
+  Mat4 lightViewProj{1};
+  Vec3 shadowCentre{0};
+  float shadowRadius = 1;
+  // Environment
+  bool hasEnvironment = false;
+  Color skyTop, skyHorizon, ground, fogColour;
+  bool fog = false;
+  float fogStart = 0, fogEnd = 1;
+  // Work lists
+  std::vector<MeshRenderer*> renderers, still;
+  std::vector<DrawItem> items;
+  // Shadow casters drawn one by one: the whole mesh at once, since depth needs no material.
+  std::vector<std::pair<const Mesh*, Mat4>> casters;
+  std::vector<Batch*> viewBatches, shadowBatches;
+  std::vector<uint64_t> signature;
+};
+
+// Construction --------------------------------------------------------------------------------
+
+Renderer::Renderer(Engine& engine, Display& display, RendererOptions options)
+    : engine_(engine),
+      display_(display),
+      options_(options),
+      programs_(std::make_unique<Programs>()),
+      targets_(std::make_unique<Targets>()),
+      frame_(std::make_unique<Frame>()) {
+  Programs& p = *programs_;
+  p.lit = BuildProgram("lit", kLitVs, kLitFs);
+  p.depth = BuildProgram("shadow", kDepthVs, kDepthFs);
+  p.sky = BuildProgram("sky", kSkyVs, kSkyFs);
+  ok_ = p.lit && p.depth && p.sky;
+  auto L = [&](const char* n) { return glGetUniformLocation(p.lit, n); };
+  p.l = {
+      L("uModel"),      L("uNormalMat"),     L("uViewProj"), L("uLightViewProj"), L("uNormalBias"),
+      L("uTex"),        L("uShadowMap"),     L("uColours"),  L("uSurfaces"),      L("uFinish"),
+      L("uMerged"),     L("uTexScale"),      L("uCamPos"),   L("uToLight"),       L("uLightColour"),
+      L("uSkyAmbient"), L("uGroundAmbient"), L("uShadowOn"), L("uShadowTexel"),   L("uShadowFade"),
+      L("uFogOn"),      L("uFogColour"),     L("uFogRange"), L("uSkyTop"),        L("uSkyHorizon")};
+  p.d = {glGetUniformLocation(p.depth, "uModel"), glGetUniformLocation(p.depth, "uLightViewProj")};
+  auto S = [&](const char* n) { return glGetUniformLocation(p.sky, n); };
+  p.s = {S("uInvViewProj"), S("uCamPos"), S("uSkyTop"),   S("uSkyHorizon"),
+         S("uHorizon"),     S("uToSun"),  S("uSunColour")};
+  glGenVertexArrays(1, &p.emptyVao);
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &p.whiteTexture);
+  glBindTexture(GL_TEXTURE_2D, p.whiteTexture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  engine_.AddSubsystem(this);
+  engine_.Provide<Renderer>(this);
+}
+
+Renderer::~Renderer() {
+  engine_.RemoveSubsystem(this);
+  if (engine_.Get<Renderer>() == this) engine_.Provide<Renderer>(nullptr);
+  display_.SetReadFramebuffer(0);
+  for (auto& [name, t] : textures_) glDeleteTextures(1, &t.first);
+}
+
+int Renderer::AddOverlay(std::function<void(int, int)> draw) {
+  overlays_.emplace_back(nextOverlay_, std::move(draw));
+  return nextOverlay_++;
+}
+
+void Renderer::RemoveOverlay(int id) {
+  std::erase_if(overlays_, [id](const auto& o) { return o.first == id; });
+}
+
+void Renderer::SceneUnloading() {
+  batches_.clear();
+  batchSignature_.clear();
+}
+
+// CPU side ------------------------------------------------------------------------------------
+
+void Renderer::Prepare() {
+  const auto t0 = Clock::now();
+  Frame& f = *frame_;
+  f.width = std::max(1, display_.Width());
+  f.height = std::max(1, display_.Height());
+
+  // Camera.
+  Camera* cam = engine_.FindComponent<Camera>();
+  f.hasCamera = cam != nullptr;
+  if (cam) {
+    f.view = cam->View();
+    f.proj = cam->Projection(float(f.width) / float(f.height));
+    f.viewProj = f.proj * f.view;
+    f.camPos = cam->gameObject().Position();
+    f.camForward = cam->gameObject().Forward();
+    f.clear = cam->clearColour;
+    // Frustum planes (inward), from the rows of the clip matrix.
+    const glm::mat4 m = glm::transpose(f.viewProj);
+    f.planes[0] = m[3] + m[0];
+    f.planes[1] = m[3] - m[0];
+    f.planes[2] = m[3] + m[1];
+    f.planes[3] = m[3] - m[1];
+    f.planes[4] = m[3] + m[2];
+    f.planes[5] = m[3] - m[2];
+    for (auto& p : f.planes) p /= glm::length(Vec3(p));
+  }
+  auto inView = [&](Vec3 c, float r) {
+    for (const auto& p : f.planes)
+      if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+    return true;
+  };
+
+  // Light.
+  DirectionalLight* light = engine_.FindComponent<DirectionalLight>();
+  f.shadows = false;
+  if (light) {
+    Vec3 d = light->direction;
+    if (glm::dot(d, d) < 1e-8f) d = Vec3(0, -1, 0);
+    f.toLight = -glm::normalize(d);
+    f.lightColour = Rgb(light->colour) * std::max(0.0f, light->intensity);
+    f.ambient = std::max(0.0f, light->ambient);
+    f.shadows = light->shadows == ShadowMode::Soft && options_.shadowMapSize > 0 && f.hasCamera;
+    if (f.shadows) {
+      // A square of the ground around the part of the view nearest the camera, its centre
+      // snapped to whole shadow texels so that shadow edges do not crawl as the camera moves.
+      const float dist = std::max(5.0f, light->shadowDistance);
+      const float radius = dist * 0.6f;
+      Vec3 flatFwd(f.camForward.x, 0, f.camForward.z);
+      flatFwd = glm::dot(flatFwd, flatFwd) > 1e-6f ? glm::normalize(flatFwd) : Vec3(0, 0, 1);
+      const Vec3 centre = f.camPos + flatFwd * (dist * 0.4f);
+      const Vec3 up = std::abs(f.toLight.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+      const float back = radius + 150;
+      const Mat4 lv = glm::lookAtLH(centre + f.toLight * back, centre, up);
+      Mat4 lp = glm::orthoLH_NO(-radius, radius, -radius, radius, 1.0f, back + radius + 50);
+      const Mat4 vp = lp * lv;
+      glm::vec4 o = vp * glm::vec4(0, 0, 0, 1);
+      const float half = float(options_.shadowMapSize) / 2;
+      const Vec2 snapped = glm::round(Vec2(o) * half) / half;
+      lp[3][0] += snapped.x - o.x;
+      lp[3][1] += snapped.y - o.y;
+      f.lightViewProj = lp * lv;
+      f.shadowCentre = centre;
+      f.shadowRadius = radius;
+    }
+  }
+  auto inShadowRange = [&](Vec3 c, float r) {
+    const Vec3 d = c - f.shadowCentre;
+    return glm::length(Vec2(d.x, d.z)) < f.shadowRadius * 1.5f + r;
+  };
+
+  // Environment.
+  Environment* env = engine_.FindComponent<Environment>();
+  static const Environment kDefaultEnvironment;
+  const Environment& e = env ? *env : kDefaultEnvironment;
+  f.hasEnvironment = env != nullptr;
+  f.skyTop = e.skyTop;
+  f.skyHorizon = e.skyHorizon;
+  f.ground = e.groundColour;
+  f.fog = env && e.fog && e.fogEnd > e.fogStart;
+  f.fogColour = e.fogColour;
+  f.fogStart = e.fogStart;
+  f.fogEnd = e.fogEnd;
+
+  // Renderers: still ones go to the static batches, the others are drawn one by one.
+  f.renderers.clear();
+  f.still.clear();
+  f.items.clear();
+  f.casters.clear();
+  f.viewBatches.clear();
+  f.shadowBatches.clear();
+  f.signature.clear();
+  engine_.FindComponents<MeshRenderer>(f.renderers);
+  stats_ = {};
+  for (MeshRenderer* r : f.renderers) {
+    if (!r->visible || !r->mesh || r->mesh->indices.empty()) continue;
+    const GameObject& go = r->gameObject();
+    if (!go.ActiveInScene()) continue;
+    MeshRenderer::RenderState& st = r->renderState;
+    const unsigned version = go.TransformVersion();
+    bool still;
+    if (!st.seen) {
+      st.seen = true;
+      st.transformVersion = version;
+      st.stillFrames = 0;
+      still = r->isStatic;
+    } else if (version != st.transformVersion) {
+      st.transformVersion = version;
+      st.stillFrames = 0;
+      still = false;
+    } else {
+      st.stillFrames = std::min(st.stillFrames + 1, 1 << 20);
+      still = r->isStatic || st.stillFrames >= kStillFramesToBatch;
+    }
+    if (still) {
+      f.still.push_back(r);
+      uint64_t h =
+          Mix(uint64_t(r->handle().index) << 32 | r->handle().generation, r->mesh->revision);
+      h = Mix(h, version);
+      h = Mix(h, r->castShadows);
+      for (size_t p = 0; p < r->mesh->parts.size(); ++p)
+        h = Mix(h, uint64_t(reinterpret_cast<uintptr_t>(r->MaterialFor(p))));
+      f.signature.push_back(h);
+      continue;
+    }
+    ++stats_.dynamicObjects;
+    const Mesh& mesh = *r->mesh;
+    const Mat4 model = go.WorldMatrix();
+    const Vec3 centre = Vec3(model * glm::vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1));
+    const float radius = glm::length(mesh.boundsMax - mesh.boundsMin) * 0.5f * MaxScale(model);
+    const bool visible = !f.hasCamera || inView(centre, radius);
+    const bool shadow = f.shadows && r->castShadows && inShadowRange(centre, radius);
+    if (shadow) f.casters.emplace_back(&mesh, model);
+    if (!visible) {
+      stats_.culled += int(mesh.parts.size());
+      continue;
+    }
+    // One draw for the whole mesh when its parts' materials share a pattern (cars, people).
+    const size_t nParts = mesh.parts.size();
+    auto mat = [&](size_t p) {
+      Material* m = r->MaterialFor(p);
+      return m ? m : DefaultMaterial().get();
+    };
+    bool merge = nParts > 1 && nParts <= size_t(DrawItem::kMaxMerged);
+    for (size_t p = 1; merge && p < nParts; ++p)
+      merge = mat(p)->texture == mat(0)->texture && mat(p)->textureScale == mat(0)->textureScale;
+    if (merge) {
+      DrawItem it{&mesh, 0, uint32_t(mesh.indices.size()), mat(0), model};
+      it.merged = int(nParts);
+      for (size_t p = 0; p < nParts; ++p) it.parts[p] = mat(p);
+      f.items.push_back(it);
+      continue;
+    }
+    for (size_t p = 0; p < nParts; ++p) {
+      const MeshPart& part = mesh.parts[p];
+      if (part.indexCount == 0) continue;
+      f.items.push_back({&mesh, part.firstIndex, part.indexCount, mat(p), model});
+    }
+  }
+  if (f.signature != batchSignature_) {
+    RebuildBatches(f.still);
+    batchSignature_ = f.signature;
+  }
+  stats_.staticObjects = int(f.still.size());
+  for (auto& b : batches_) {
+    const Vec3 c = (b->boundsMin + b->boundsMax) * 0.5f;
+    const float r = glm::length(b->boundsMax - b->boundsMin) * 0.5f;
+    if (!f.hasCamera || inView(c, r)) f.viewBatches.push_back(b.get());
+    if (f.shadows && b->castShadows && inShadowRange(c, r)) f.shadowBatches.push_back(b.get());
+  }
+  // Fewer state changes: group the one-by-one draws by material, then by mesh.
+  std::sort(f.items.begin(), f.items.end(), [](const DrawItem& a, const DrawItem& b) {
+    return std::tie(a.merged, a.material, a.mesh) < std::tie(b.merged, b.material, b.mesh);
+  });
+  stats_.prepareMs = MsSince(t0);
+}
+
+void Renderer::RebuildBatches(const std::vector<MeshRenderer*>& members) {
+  batches_.clear();
+  std::map<std::tuple<const Material*, bool, int, int>, Batch*> byKey;
+  for (MeshRenderer* r : members) {
+    const Mesh& mesh = *r->mesh;
+    const Mat4 model = r->gameObject().WorldMatrix();
+    const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
+    const Vec3 centre = Vec3(model * glm::vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1));
+    const int cx = int(std::floor(centre.x / kBatchCell)),
+              cz = int(std::floor(centre.z / kBatchCell));
+    for (size_t p = 0; p < mesh.parts.size(); ++p) {
+      const MeshPart& part = mesh.parts[p];
+      if (part.indexCount == 0) continue;
+      std::shared_ptr<Material> m = SharedMaterialFor(*r, p);
+      Batch*& b = byKey[{m.get(), r->castShadows, cx, cz}];
+      if (!b) {
+        batches_.push_back(std::make_unique<Batch>());
+        b = batches_.back().get();
+        b->material = m;
+        b->castShadows = r->castShadows;
+      }
+      for (uint32_t i = part.firstIndex; i < part.firstIndex + part.indexCount; ++i) {
+        Vertex v = mesh.vertices[mesh.indices[i]];
+        v.position = Vec3(model * glm::vec4(v.position, 1));
+        v.normal = glm::normalize(normalMat * v.normal);
+        b->boundsMin = glm::min(b->boundsMin, v.position);
+        b->boundsMax = glm::max(b->boundsMax, v.position);
+        b->indices.push_back(uint32_t(b->vertices.size()));
+        b->vertices.push_back(v);
+      }
+    }
+  }
+}
+
+// GL side -------------------------------------------------------------------------------------
+
+namespace {
+void SetupVertexArray(GLuint& vao, GLuint& vbo, GLuint& ibo, const std::vector<Vertex>& v,
+                      const std::vector<uint32_t>& idx) {
+  if (!vao) glGenVertexArrays(1, &vao);
+  if (!vbo) glGenBuffers(1, &vbo);
+  if (!ibo) glGenBuffers(1, &ibo);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(Vertex)), v.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(),
+               GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, part)));
+  glBindVertexArray(0);
+}
+}  // namespace
+
+Renderer::GpuMesh* Renderer::Upload(const Mesh& mesh) {
+  auto& slot = meshes_[&mesh];
+  if (!slot) slot = std::make_unique<GpuMesh>();
+  if (slot->revision != mesh.revision) {
+    SetupVertexArray(slot->vao, slot->vbo, slot->ibo, mesh.vertices, mesh.indices);
+    slot->revision = mesh.revision;
+  }
+  slot->lastUsed = frameCount_;
+  return slot.get();
+}
+
+unsigned Renderer::Texture(const std::string& name, float& tiles) {
+  tiles = 1;
+  if (name.empty() || name == "none") return programs_->whiteTexture;
+  auto it = textures_.find(name);
+  if (it != textures_.end()) {
+    tiles = it->second.second;
+    return it->second.first;
+  }
+  PatternImage img;
+  GLuint tex = programs_->whiteTexture;
+  if (MakePattern(name, img)) {
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 img.rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
+      glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 4.0f);
+    tiles = img.tiles;
+  }
+  textures_[name] = {tex, tiles};
+  return tex;
+}
+
+void Renderer::EnsureTargets(int w, int h) {
+  Targets& t = *targets_;
+  const int samples = options_.msaaSamples > 1 ? options_.msaaSamples : 0;
+  if (t.width != w || t.height != h || t.samples != samples || !t.fbo) {
+    t.FreeScene();
+    t.width = w;
+    t.height = h;
+    t.samples = samples;
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glGenRenderbuffers(1, &t.colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.colour);
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              t.depth);
+    if (samples) {
+      glGenFramebuffers(1, &t.msFbo);
+      glBindFramebuffer(GL_FRAMEBUFFER, t.msFbo);
+      glGenRenderbuffers(1, &t.msColour);
+      glBindRenderbuffer(GL_RENDERBUFFER, t.msColour);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.msColour);
+      glGenRenderbuffers(1, &t.msDepth);
+      glBindRenderbuffer(GL_RENDERBUFFER, t.msDepth);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                t.msDepth);
+      if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Error("renderer: multisampling is not available; drawing without it");
+        options_.msaaSamples = 0;
+        glDeleteFramebuffers(1, &t.msFbo);
+        t.msFbo = 0;
+        t.samples = 0;
+      }
+    }
+    display_.SetReadFramebuffer(t.fbo);
+  }
+  if (options_.shadowMapSize > 0 && t.shadowSize != options_.shadowMapSize) {
+    glDeleteFramebuffers(1, &t.shadowFbo);
+    glDeleteTextures(1, &t.shadowMap);
+    t.shadowSize = options_.shadowMapSize;
+    glGenTextures(1, &t.shadowMap);
+    glBindTexture(GL_TEXTURE_2D, t.shadowMap);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, t.shadowSize, t.shadowSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &t.shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t.shadowMap, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      Log::Error("renderer: the shadow map framebuffer is incomplete; shadows are off");
+      options_.shadowMapSize = 0;
+    }
+  }
+}
+
+void Renderer::DrawShadowPass() {
+  Frame& f = *frame_;
+  Targets& t = *targets_;
+  const Programs& p = *programs_;
+  glBindFramebuffer(GL_FRAMEBUFFER, t.shadowFbo);
+  glViewport(0, 0, t.shadowSize, t.shadowSize);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_CULL_FACE);  // open meshes (roads, planes) still cast from both sides
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 3.0f);
+  glUseProgram(p.depth);
+  glUniformMatrix4fv(p.d.lightViewProj, 1, GL_FALSE, &f.lightViewProj[0][0]);
+  const Mat4 identity(1);
+  glUniformMatrix4fv(p.d.model, 1, GL_FALSE, &identity[0][0]);
+  for (Batch* b : f.shadowBatches) {
+    glBindVertexArray(b->vao);
+    glDrawElements(GL_TRIANGLES, b->count, GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+    ++stats_.shadowDrawCalls;
+    stats_.triangles += b->count / 3;
+  }
+  for (const auto& [mesh, model] : f.casters) {
+    GpuMesh* g = Upload(*mesh);
+    glBindVertexArray(g->vao);
+    glUniformMatrix4fv(p.d.model, 1, GL_FALSE, &model[0][0]);
+    glDrawElements(GL_TRIANGLES, GLsizei(mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+    ++stats_.shadowDrawCalls;
+    stats_.triangles += int(mesh->TriangleCount());
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void Renderer::DrawSky() {
+  const Frame& f = *frame_;
+  const Programs& p = *programs_;
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glUseProgram(p.sky);
+  const Mat4 inv = glm::inverse(f.viewProj);
+  glUniformMatrix4fv(p.s.invViewProj, 1, GL_FALSE, &inv[0][0]);
+  glUniform3fv(p.s.camPos, 1, &f.camPos[0]);
+  const Vec3 top = Rgb(f.skyTop), hor = Rgb(f.skyHorizon);
+  const Vec3 horizon = f.fog ? Rgb(f.fogColour) : hor;
+  glUniform3fv(p.s.skyTop, 1, &top[0]);
+  glUniform3fv(p.s.skyHorizon, 1, &hor[0]);
+  glUniform3fv(p.s.horizon, 1, &horizon[0]);
+  glUniform3fv(p.s.toSun, 1, &f.toLight[0]);
+  glUniform3fv(p.s.sunColour, 1, &f.lightColour[0]);
+  glBindVertexArray(p.emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
+  ++stats_.triangles;
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+}
+
+void Renderer::DrawMainPass() {
+  Frame& f = *frame_;
+  const Programs& p = *programs_;
+  const auto& L = p.l;
+  if (f.hasEnvironment) DrawSky();  // otherwise the camera's clear colour stays behind the scene
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  // Left-handed world seen through a left-handed projection: outward faces wind clockwise.
+  glFrontFace(GL_CW);
+  glUseProgram(p.lit);
+  glUniformMatrix4fv(L.viewProj, 1, GL_FALSE, &f.viewProj[0][0]);
+  glUniformMatrix4fv(L.lightViewProj, 1, GL_FALSE, &f.lightViewProj[0][0]);
+  const float texel = f.shadows ? 1.0f / float(targets_->shadowSize) : 0.0f;
+  glUniform1f(L.normalBias, f.shadows ? 2.5f * f.shadowRadius * 2 * texel : 0.0f);
+  glUniform1i(L.tex, 0);
+  glUniform1i(L.shadowMap, 1);
+  glUniform3fv(L.camPos, 1, &f.camPos[0]);
+  glUniform3fv(L.toLight, 1, &f.toLight[0]);
+  glUniform3fv(L.lightColour, 1, &f.lightColour[0]);
+  // Sky light, a little less blue than the sky itself so that shadows stay grey-blue.
+  Vec3 skyAmb = glm::mix(Rgb(f.skyTop), Rgb(f.skyHorizon), 0.5f);
+  skyAmb = glm::mix(Vec3(glm::dot(skyAmb, Vec3(0.2126f, 0.7152f, 0.0722f))), skyAmb, 0.55f) *
+           f.ambient * 1.1f;
+  const Vec3 groundAmb = Rgb(f.ground) * f.ambient;
+  glUniform3fv(L.skyAmbient, 1, &skyAmb[0]);
+  glUniform3fv(L.groundAmbient, 1, &groundAmb[0]);
+  glUniform1i(L.shadowOn, f.shadows ? 1 : 0);
+  glUniform1f(L.shadowTexel, texel);
+  glUniform4f(L.shadowFade, f.shadowCentre.x, f.shadowCentre.y, f.shadowCentre.z, f.shadowRadius);
+  glUniform1i(L.fogOn, f.fog ? 1 : 0);
+  const Vec3 fogC = Rgb(f.fogColour);
+  glUniform3fv(L.fogColour, 1, &fogC[0]);
+  glUniform2f(L.fogRange, f.fogStart, f.fogEnd);
+  const Vec3 top = Rgb(f.skyTop), hor = f.fog ? Rgb(f.fogColour) : Rgb(f.skyHorizon);
+  glUniform3fv(L.skyTop, 1, &top[0]);
+  glUniform3fv(L.skyHorizon, 1, &hor[0]);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, f.shadows ? targets_->shadowMap : 0);
+  glActiveTexture(GL_TEXTURE0);
+
+  const Material* bound = nullptr;
+  bool boundMerged = false;
+  auto setPattern = [&](const Material* m) {
+    float tiles = 1;
+    glBindTexture(GL_TEXTURE_2D, Texture(m->texture, tiles));
+    glUniform1f(L.texScale, std::max(m->textureScale, 1e-3f) * tiles);
+  };
+  auto setSurfaces = [&](Material* const* mats, int n) {
+    float colours[DrawItem::kMaxMerged * 4], surfaces[DrawItem::kMaxMerged * 4],
+        finish[DrawItem::kMaxMerged * 2];
+    for (int i = 0; i < n; ++i) {
+      const Material& m = *mats[i];
+      const float c[4] = {m.colour.r, m.colour.g, m.colour.b, m.colour.a};
+      const float e[4] = {m.emissive.r, m.emissive.g, m.emissive.b, 0};
+      std::copy(c, c + 4, colours + 4 * i);
+      std::copy(e, e + 4, surfaces + 4 * i);
+      finish[2 * i] = std::clamp(m.gloss, 0.0f, 1.0f);
+      finish[2 * i + 1] = std::clamp(m.metallic, 0.0f, 1.0f);
+    }
+    glUniform4fv(L.colours, n, colours);
+    glUniform4fv(L.surfaces, n, surfaces);
+    glUniform2fv(L.finish, n, finish);
+  };
+  auto useMaterial = [&](Material* m) {
+    if (m == bound && !boundMerged) return;
+    bound = m;
+    if (boundMerged) glUniform1i(L.merged, 0);
+    boundMerged = false;
+    setPattern(m);
+    setSurfaces(&m, 1);
+  };
+  auto useParts = [&](const DrawItem& it) {
+    if (!boundMerged) glUniform1i(L.merged, 1);
+    if (bound != it.material || !boundMerged) setPattern(it.material);
+    bound = it.material;
+    boundMerged = true;
+    setSurfaces(it.parts, it.merged);
+  };
+  glUniform1i(L.merged, 0);
+  const Mat4 identity(1);
+  const glm::mat3 identity3(1);
+  glUniformMatrix4fv(L.model, 1, GL_FALSE, &identity[0][0]);
+  glUniformMatrix3fv(L.normalMat, 1, GL_FALSE, &identity3[0][0]);
+  for (Batch* b : f.viewBatches) {
+    useMaterial(b->material.get());
+    glBindVertexArray(b->vao);
+    glDrawElements(GL_TRIANGLES, b->count, GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+    ++stats_.staticBatches;
+    stats_.triangles += b->count / 3;
+  }
+  const Mesh* lastMesh = nullptr;
+  const Mat4* lastModel = nullptr;
+  for (const DrawItem& it : f.items) {
+    if (it.merged)
+      useParts(it);
+    else
+      useMaterial(it.material);
+    if (it.mesh != lastMesh) {
+      glBindVertexArray(Upload(*it.mesh)->vao);
+      lastMesh = it.mesh;
+    }
+    if (!lastModel || *lastModel != it.model) {
+      const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
+      glUniformMatrix4fv(L.model, 1, GL_FALSE, &it.model[0][0]);
+      glUniformMatrix3fv(L.normalMat, 1, GL_FALSE, &nm[0][0]);
+      lastModel = &it.model;
+    }
+    glDrawElements(GL_TRIANGLES, GLsizei(it.count), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(uintptr_t(it.first) * sizeof(uint32_t)));
+    ++stats_.drawCalls;
+    stats_.triangles += int(it.count / 3);
+  }
+  glBindVertexArray(0);
+}
+
+void Renderer::ReleaseUnused() {
+  if (frameCount_ % 300 != 0) return;
+  for (auto it = meshes_.begin(); it != meshes_.end();)
+    if (frameCount_ - it->second->lastUsed > kUnusedFrames)
+      it = meshes_.erase(it);
+    else
+      ++it;
+}
+
+void Renderer::Submit() {
+  Frame& f = *frame_;
+  EnsureTargets(f.width, f.height);
+  Targets& t = *targets_;
+  for (auto& b : batches_)
+    if (!b->uploaded) {
+      SetupVertexArray(b->vao, b->vbo, b->ibo, b->vertices, b->indices);
+      b->count = GLsizei(b->indices.size());
+      b->uploaded = true;
+      b->vertices = {};
+      b->indices = {};
+    }
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+  if (ok_ && f.hasCamera && f.shadows && options_.shadowMapSize > 0) DrawShadowPass();
+
+  glBindFramebuffer(GL_FRAMEBUFFER, t.msFbo ? t.msFbo : t.fbo);
+  glViewport(0, 0, f.width, f.height);
+  glDepthMask(GL_TRUE);
+  glClearColor(f.clear.r, f.clear.g, f.clear.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (ok_ && f.hasCamera) DrawMainPass();
+  if (t.msFbo) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, t.msFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.fbo);
+    glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+  }
+  // The UI draws on the finished picture.
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+  glViewport(0, 0, f.width, f.height);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  glFrontFace(GL_CCW);
+  for (auto& [id, draw] : overlays_) draw(f.width, f.height);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, t.fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT,
+                    GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::Render() {
+  const auto t0 = Clock::now();
+  ++frameCount_;
+  Prepare();
+  Submit();
+  ReleaseUnused();
+  stats_.cpuMs = MsSince(t0);
+  if (options_.present) display_.Present();
+}
+
+bool Renderer::RenderToPng(const std::string& path) {
+  Render();
+  return display_.SaveScreenshot(path);
+}
+
+}  // namespace cd

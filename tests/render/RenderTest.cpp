@@ -1,0 +1,632 @@
+// The render module: the procedural kit (no window needed), then pictures of real scenes drawn
+// through a Display (SDL's offscreen driver or Xvfb), checked region by region. Every picture is
+// kept in ${CD_BINARY_DIR}/screenshots for people to look at.
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/app_platform/Display.h"
+#include "platform/core/AssetType.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/render/ModelKit.h"
+#include "platform/render/Models.h"
+#include "platform/render/Renderer.h"
+
+namespace cd {
+namespace {
+
+// The kit, headless ---------------------------------------------------------------------------
+
+std::shared_ptr<Mesh> MakeShape(const std::string& shape, const std::string& style = "sedan") {
+  return Mesh::Make([&](Mesh& m) {
+    m.name = shape;
+    m.shape = shape;
+    m.style = style;
+    m.size = Vec3(8, 12, 10);
+    m.radius = 0.5f;
+    m.height = shape == "capsule" || shape == "cylinder" ? 2.0f : 1.75f;
+    m.lanes = 3;
+    m.sidewalk = 2;
+  });
+}
+
+TEST(RenderKit, EveryShapeHasItsPartsAndFacesOutward) {
+  struct Case {
+    const char* shape;
+    std::vector<std::string> parts;
+    bool closed;  // a closed surface encloses a positive volume when its faces point outward
+  };
+  const Case cases[] = {
+      {"box", {"main"}, true},
+      {"sphere", {"main"}, true},
+      {"capsule", {"main"}, true},
+      {"cylinder", {"main"}, true},
+      {"plane", {"main"}, false},
+      {"car", {"body", "glass", "trim", "headLights", "tailLights"}, false},
+      {"wheel", {"tyre", "rim"}, false},
+      {"bike", {"body", "trim", "seat", "lights"}, false},
+      {"building", {"walls", "roof", "trim"}, false},
+      {"road", {"asphalt", "markings", "kerb"}, false},
+      {"fence", {"posts", "rails"}, false},
+      {"head", {"skin", "hair"}, false},
+      {"torso", {"shirt", "trousers"}, false},
+      {"arm", {"sleeve", "hand"}, false},
+      {"leg", {"trousers", "shoe"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    auto m = MakeShape(c.shape);
+    ASSERT_EQ(m->parts.size(), c.parts.size());
+    for (size_t i = 0; i < c.parts.size(); ++i) {
+      EXPECT_EQ(m->parts[i].name, c.parts[i]);
+      EXPECT_GT(m->parts[i].indexCount, 0u) << c.parts[i];
+    }
+    // Every triangle winds the way its normals point: the renderer culls by winding.
+    int disagree = 0;
+    double volume = 0;
+    for (size_t t = 0; t + 2 < m->indices.size(); t += 3) {
+      const Vertex& a = m->vertices[m->indices[t]];
+      const Vertex& b = m->vertices[m->indices[t + 1]];
+      const Vertex& cc = m->vertices[m->indices[t + 2]];
+      const Vec3 n = glm::cross(b.position - a.position, cc.position - a.position);
+      if (glm::dot(n, a.normal + b.normal + cc.normal) <= 0) ++disagree;
+      volume += glm::dot(a.position, glm::cross(b.position, cc.position)) / 6.0;
+    }
+    EXPECT_EQ(disagree, 0);
+    if (c.closed) {
+      EXPECT_GT(volume, 0.0);
+    }
+  }
+}
+
+TEST(RenderKit, CarStylesDifferInShape) {
+  std::vector<Vec3> extents;
+  for (const char* style : {"hatchback", "sedan", "sports", "suv", "pickup"}) {
+    auto m = MakeShape("car", style);
+    extents.push_back(m->boundsMax - m->boundsMin);
+  }
+  for (size_t i = 0; i < extents.size(); ++i)
+    for (size_t j = i + 1; j < extents.size(); ++j)
+      EXPECT_GT(glm::length(extents[i] - extents[j]), 0.1f) << i << " vs " << j;
+  // The sports car is the lowest, the pickup the longest.
+  EXPECT_LT(extents[2].y, extents[1].y);
+  EXPECT_GT(extents[4].z, extents[1].z);
+}
+
+TEST(RenderKit, BadSettingsAreReportedAndStillDraw) {
+  Log::Clear();
+  auto m = Mesh::Make([](Mesh& mm) {
+    mm.name = "Broken";
+    mm.shape = "teapot";
+  });
+  EXPECT_EQ(Log::Count(LogLevel::Error, "mesh Broken: unknown shape \"teapot\""), 1);
+  EXPECT_EQ(m->TriangleCount(), 12u);  // a box
+
+  auto car = Mesh::Make([](Mesh& mm) {
+    mm.name = "OddCar";
+    mm.shape = "car";
+    mm.style = "limousine";
+  });
+  EXPECT_EQ(Log::Count(LogLevel::Error, "mesh OddCar: unknown car style \"limousine\""), 1);
+  EXPECT_EQ(car->parts.size(), 5u);
+
+  auto mat = std::make_shared<Material>();
+  mat->name = "Wood";
+  mat->texture = "woodgrain";
+  mat->Prepare();
+  EXPECT_EQ(mat->texture, "none");
+  EXPECT_EQ(Log::Count(LogLevel::Error, "material Wood: unknown texture \"woodgrain\""), 1);
+}
+
+TEST(RenderKit, LevelDataCanBuildEverything) {
+  const AssetType* mesh = AssetRegistry::Find("Mesh");
+  const AssetType* material = AssetRegistry::Find("Material");
+  ASSERT_TRUE(mesh && material);
+  EXPECT_TRUE(mesh->prepare && material->prepare);
+  struct Case {
+    const char* component;
+    std::vector<const char*> fields;
+  };
+  const Case cases[] = {
+      {"MeshRenderer", {"mesh", "material", "materials", "visible", "castShadows", "static"}},
+      {"Camera", {"fov", "near", "far", "clearColour"}},
+      {"DirectionalLight", {"direction", "colour", "intensity", "ambient", "shadows"}},
+      {"Environment", {"skyTop", "skyHorizon", "fog", "fogColour", "fogStart", "fogEnd"}},
+  };
+  for (const Case& c : cases) {
+    const ComponentType* t = ComponentRegistry::Find(c.component);
+    ASSERT_TRUE(t) << c.component;
+    for (const char* f : c.fields) EXPECT_TRUE(t->Field(f)) << c.component << "." << f;
+  }
+  const FieldInfo* shadows = ComponentRegistry::Find("DirectionalLight")->Field("shadows");
+  ASSERT_EQ(shadows->kind, FieldKind::Enum);
+  EXPECT_STREQ(shadows->enumNames[0].name, "none");
+  EXPECT_STREQ(shadows->enumNames[1].name, "soft");
+}
+
+TEST(RenderKit, ModelsHaveNamedMovableParts) {
+  Engine e;
+  GameObject* carRoot = e.CreateObject("Car");
+  CarModelDesc d;
+  d.style = CarStyle::Suv;
+  CarModel car = BuildCarModel(e, carRoot, d);
+  for (const char* n : {"body", "wheelFL", "wheelFR", "wheelRL", "wheelRR"})
+    EXPECT_TRUE(carRoot->FindChild(n) && carRoot->FindChild(n)->GetComponent<MeshRenderer>()) << n;
+  EXPECT_LT(car.wheels[0]->LocalPosition().x, 0);  // front left is on the left, at the front
+  EXPECT_GT(car.wheels[0]->LocalPosition().z, 0);
+  EXPECT_FLOAT_EQ(car.wheels[3]->LocalPosition().y, car.dims.wheelRadius);
+
+  GameObject* person = e.CreateObject("Person");
+  CharacterModel c = BuildCharacterModel(e, person, {});
+  for (const char* n : {"head", "torso", "leftArm", "rightArm", "leftLeg", "rightLeg"})
+    EXPECT_TRUE(person->FindChild(n)) << n;
+  EXPECT_LT(c.leftArm->LocalPosition().x, 0);
+  EXPECT_GT(c.head->LocalPosition().y, c.torso->LocalPosition().y);
+
+  GameObject* bikeRoot = e.CreateObject("Bike");
+  BikeModel bike = BuildBikeModel(e, bikeRoot, {});
+  EXPECT_GT(bike.frontWheel->LocalPosition().z, bike.rearWheel->LocalPosition().z);
+}
+
+TEST(RenderKit, ModelKitBuildsOnActivationOnceAndReportsMistakes) {
+  Engine e;
+  Log::Clear();
+  GameObject* car = e.CreateObject("Taxi");
+  auto* kit = car->AddComponent<ModelKit>();
+  kit->style = "pickup";
+  kit->materials = {Material::Make({0.9f, 0.7f, 0.1f, 1})};
+  GameObject* walker = e.CreateObject("Walker");
+  walker->AddComponent<ModelKit>()->kind = "person";
+  GameObject* odd = e.CreateObject("Odd");
+  odd->AddComponent<ModelKit>()->kind = "tank";
+  e.Frame(0.02);
+  ASSERT_TRUE(car->FindChild("body"));
+  EXPECT_EQ(car->FindChild("body")->GetComponent<MeshRenderer>()->MaterialFor(0),
+            kit->materials[0].get());
+  EXPECT_TRUE(car->FindChild("wheelRR"));
+  EXPECT_TRUE(walker->FindChild("leftLeg"));
+  EXPECT_EQ(Log::Count(LogLevel::Error, "/Odd: ModelKit kind \"tank\""), 1);
+  // A copy of a built car keeps its parts and does not build a second set.
+  GameObject* copy = e.Spawn(*car);
+  e.Frame(0.02);
+  int bodies = 0;
+  for (GameObject* c : copy->Children()) bodies += c->name == "body";
+  EXPECT_EQ(bodies, 1);
+}
+
+TEST(RenderKit, ProjectionKeepsRightOnTheRight) {
+  Engine e;
+  GameObject* o = e.CreateObject("Camera");
+  Camera* cam = o->AddComponent<Camera>();
+  o->SetPosition(Vec3(0, 0, 0));  // looking along +Z
+  const Mat4 vp = cam->Projection(16.0f / 9.0f) * cam->View();
+  const glm::vec4 right = vp * glm::vec4(3, 0, 10, 1), up = vp * glm::vec4(0, 3, 10, 1);
+  EXPECT_GT(right.x / right.w, 0.1f);
+  EXPECT_GT(up.y / up.w, 0.1f);
+  const glm::vec4 nearP = vp * glm::vec4(0, 0, 1, 1), farP = vp * glm::vec4(0, 0, 100, 1);
+  EXPECT_LT(nearP.z / nearP.w, farP.z / farP.w);  // depth grows away from the eye
+}
+
+// Pictures ------------------------------------------------------------------------------------
+
+struct Rgb {
+  float r, g, b;
+  float Luma() const { return 0.2126f * r + 0.7152f * g + 0.0722f * b; }
+};
+
+class RenderPicture : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    DisplayOptions o;
+    o.hidden = true;
+    o.vsync = false;
+    display_ = Display::Open(o).release();
+  }
+  static void TearDownTestSuite() {
+    delete display_;
+    display_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_NE(display_, nullptr) << "no OpenGL display (run with SDL_VIDEODRIVER=offscreen)";
+    renderer_ = std::make_unique<Renderer>(engine_, *display_);
+    ASSERT_TRUE(renderer_->Ok());
+  }
+  void TearDown() override { renderer_.reset(); }
+
+  /// Runs frames (each renders) and reads the last picture back.
+  void Draw(int frames = 2) {
+    for (int i = 0; i < frames; ++i) engine_.Frame(1.0 / 60);
+    ASSERT_TRUE(display_->ReadPixels(pixels_));
+    w_ = display_->Width();
+    h_ = display_->Height();
+  }
+  Rgb At(int x, int y) const {
+    const uint8_t* p = &pixels_[(size_t(y) * w_ + x) * 4];
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f};
+  }
+  /// The mean colour of a square of pixels around (x, y).
+  Rgb Mean(int x, int y, int radius = 4) const {
+    Rgb s{0, 0, 0};
+    int n = 0;
+    for (int j = std::max(0, y - radius); j <= std::min(h_ - 1, y + radius); ++j)
+      for (int i = std::max(0, x - radius); i <= std::min(w_ - 1, x + radius); ++i) {
+        const Rgb c = At(i, j);
+        s.r += c.r;
+        s.g += c.g;
+        s.b += c.b;
+        ++n;
+      }
+    return {s.r / n, s.g / n, s.b / n};
+  }
+  /// Where a world point lands in the picture (top-left origin).
+  glm::ivec2 ToScreen(Vec3 world) const {
+    const Camera* cam = engine_.FindComponent<Camera>();
+    const glm::vec4 c = cam->Projection(float(w_) / float(h_)) * cam->View() * glm::vec4(world, 1);
+    const Vec2 ndc = Vec2(c) / c.w;
+    return {int((ndc.x * 0.5f + 0.5f) * float(w_)), int((0.5f - ndc.y * 0.5f) * float(h_))};
+  }
+  void Keep(const std::string& file) {
+    const char* bin = std::getenv("CD_BINARY_DIR");
+    const std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "screenshots";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(display_->SaveScreenshot((dir / file).string()));
+  }
+
+  GameObject* AddCamera(Vec3 at, Vec3 lookAt, float fov = 55) {
+    GameObject* o = engine_.CreateObject("Camera");
+    o->SetPosition(at);
+    o->LookAt(lookAt);
+    o->AddComponent<Camera>()->fov = fov;
+    return o;
+  }
+  DirectionalLight* AddSun(Vec3 direction, ShadowMode mode) {
+    auto* l = engine_.CreateObject("Sun")->AddComponent<DirectionalLight>();
+    l->direction = direction;
+    l->shadows = mode;
+    return l;
+  }
+  GameObject* AddMesh(const char* name, std::shared_ptr<Mesh> mesh,
+                      std::vector<std::shared_ptr<Material>> mats, Vec3 at, bool isStatic = false) {
+    GameObject* o = engine_.CreateObject(name);
+    o->SetPosition(at);
+    auto* r = o->AddComponent<MeshRenderer>();
+    r->mesh = std::move(mesh);
+    r->material = mats.front();
+    r->materials = std::move(mats);
+    r->isStatic = isStatic;
+    return o;
+  }
+
+  static Display* display_;
+  Engine engine_;
+  std::unique_ptr<Renderer> renderer_;
+  std::vector<uint8_t> pixels_;
+  int w_ = 0, h_ = 0;
+};
+Display* RenderPicture::display_ = nullptr;
+
+// A street: road with lanes, grass verges, buildings on both sides, a red car on the road, a
+// person on the pavement, fences, sky and fog. The picture a newcomer should expect.
+TEST_F(RenderPicture, StreetSceneShowsSkyRoadCarAndPeople) {
+  auto* env = engine_.CreateObject("Environment")->AddComponent<Environment>();
+  env->fogStart = 40;
+  env->fogEnd = 260;
+  AddSun(Vec3(0.5f, -0.75f, 0.45f), ShadowMode::Soft);
+  AddCamera(Vec3(-1.6f, 3.2f, -8.5f), Vec3(0.6f, 0.9f, 6));
+
+  auto grass = Material::Make({0.22f, 0.42f, 0.14f, 1}, "grass");
+  grass->textureScale = 3;
+  auto asphalt = Material::Make({0.13f, 0.13f, 0.14f, 1}, "asphalt", 0.15f);
+  asphalt->textureScale = 4;
+  auto paint = Material::Make({0.95f, 0.95f, 0.92f, 1}, "none", 0.2f);
+  auto kerb = Material::Make({0.42f, 0.41f, 0.39f, 1}, "concrete");
+  kerb->textureScale = 2;
+  AddMesh("Ground", Mesh::Make([](Mesh& m) {
+            m.shape = "plane";
+            m.size = Vec3(600, 0, 600);
+          }),
+          {grass}, Vec3(0, -0.02f, 0), true);
+  for (int i = 0; i < 8; ++i)
+    AddMesh("Road", Mesh::Make([](Mesh& m) {
+              m.shape = "road";
+              m.lanes = 2;
+              m.length = 40;
+              m.sidewalk = 3;
+            }),
+            {asphalt, paint, kerb}, Vec3(0, 0, -20 + 40 * i), true);
+
+  const Color walls[] = {{0.75f, 0.68f, 0.58f, 1},
+                         {0.55f, 0.6f, 0.68f, 1},
+                         {0.78f, 0.52f, 0.42f, 1},
+                         {0.85f, 0.82f, 0.75f, 1}};
+  auto roof = Material::Make({0.25f, 0.25f, 0.27f, 1});
+  auto trim = Material::Make({0.45f, 0.44f, 0.42f, 1});
+  for (int i = 0; i < 10; ++i) {
+    for (float side : {-1.0f, 1.0f}) {
+      const Vec3 size(10, 9.0f + float((i * 7 + int(side + 1) * 3) % 5) * 4.0f, 12);
+      auto wall = Material::Make(walls[(i + int(side + 1)) % 4], "windows", 0.3f);
+      AddMesh("Building", Mesh::Make([&](Mesh& m) {
+                m.shape = "building";
+                m.size = size;
+              }),
+              {wall, roof, trim}, Vec3(side * 16.5f, 0, 4 + 15.0f * i), true);
+    }
+  }
+  auto fenceMat = Material::Make({0.55f, 0.4f, 0.26f, 1});
+  AddMesh("Fence", Mesh::Make([](Mesh& m) {
+            m.shape = "fence";
+            m.length = 30;
+            m.height = 1.1f;
+          }),
+          {fenceMat}, Vec3(-10.8f, 0, -4), true);
+
+  GameObject* car = engine_.CreateObject("Car");
+  car->SetPosition(Vec3(1.75f, 0, 4));
+  CarModelDesc cd;
+  cd.style = CarStyle::Sedan;
+  cd.body = Material::Make({0.75f, 0.04f, 0.03f, 1}, "none", 0.8f);
+  BuildCarModel(engine_, car, cd);
+  GameObject* car2 = engine_.CreateObject("Car2");
+  car2->SetPosition(Vec3(-1.75f, 0, 22));
+  car2->SetRotation(EulerDegrees(Vec3(0, 180, 0)));
+  cd.style = CarStyle::Suv;
+  cd.body = Material::Make({0.1f, 0.25f, 0.6f, 1}, "none", 0.7f);
+  BuildCarModel(engine_, car2, cd);
+  GameObject* person = engine_.CreateObject("Person");
+  person->SetPosition(Vec3(5.6f, 0.15f, 7));
+  person->SetRotation(EulerDegrees(Vec3(0, -30, 0)));
+  CharacterModel pm = BuildCharacterModel(engine_, person, {});
+  pm.leftArm->SetLocalRotation(EulerDegrees(Vec3(-20, 0, 0)));
+  pm.rightLeg->SetLocalRotation(EulerDegrees(Vec3(-15, 0, 0)));
+
+  Draw();
+  Keep("render_street.png");
+
+  const Rgb sky = Mean(w_ / 2, 8);
+  EXPECT_GT(sky.b, sky.r + 0.1f) << "sky at the top is blue";
+  EXPECT_GT(sky.Luma(), 0.45f);
+  const Rgb road = Mean(w_ / 2 - 80, h_ - 20);
+  EXPECT_LT(std::abs(road.r - road.b), 0.08f) << "road at the bottom is grey";
+  EXPECT_GT(road.Luma(), 0.12f);
+  EXPECT_LT(road.Luma(), 0.6f);
+  const glm::ivec2 carAt = ToScreen(Vec3(1.75f, 0.9f, 4.0f - 2.31f));  // the boot lid
+  const Rgb body = Mean(carAt.x, carAt.y, 3);
+  EXPECT_GT(body.r, body.g + 0.2f) << "red car where the car is: " << carAt.x << "," << carAt.y;
+  EXPECT_GT(body.r, body.b + 0.2f);
+  // Far down the road the fog hides the street in the horizon colour.
+  const glm::ivec2 far = ToScreen(Vec3(0, 0.3f, 250));
+  const Rgb fogged = Mean(far.x, far.y, 2);
+  EXPECT_NEAR(fogged.b, std::pow(env->fogColour.b, 1 / 2.2f), 0.1f);
+  EXPECT_GT(renderer_->stats().drawCalls, 0);
+  EXPECT_GT(renderer_->stats().triangles, 1000);
+}
+
+// The kit on show: the five car bodies, a motorbike and a person side by side, each body in its
+// own paint where the camera sees it.
+TEST_F(RenderPicture, KitGalleryShowsEveryModel) {
+  engine_.CreateObject("Environment")->AddComponent<Environment>();
+  AddSun(Vec3(-0.4f, -0.8f, 0.5f), ShadowMode::Soft);
+  AddCamera(Vec3(-9, 4.2f, -9.5f), Vec3(1.2f, 0.6f, 1), 50);
+  AddMesh("Ground", Mesh::Make([](Mesh& m) {
+            m.shape = "plane";
+            m.size = Vec3(200, 0, 200);
+          }),
+          {Material::Make({0.35f, 0.35f, 0.36f, 1}, "concrete")}, Vec3(0));
+  const CarStyle styles[] = {CarStyle::Hatchback, CarStyle::Sedan, CarStyle::Sports, CarStyle::Suv,
+                             CarStyle::Pickup};
+  const Color paints[] = {{0.85f, 0.45f, 0.02f, 1},
+                          {0.75f, 0.04f, 0.03f, 1},
+                          {0.9f, 0.75f, 0.02f, 1},
+                          {0.06f, 0.2f, 0.6f, 1},
+                          {0.1f, 0.4f, 0.12f, 1}};
+  for (int i = 0; i < 5; ++i) {
+    GameObject* root = engine_.CreateObject("Car");
+    root->SetPosition(Vec3(-6.0f + 3.0f * float(i), 0, 2.0f * float(i) - 4));
+    root->SetRotation(EulerDegrees(Vec3(0, -35, 0)));
+    CarModelDesc d;
+    d.style = styles[i];
+    d.body = Material::Make(paints[i], "none", 0.8f);
+    BuildCarModel(engine_, root, d);
+  }
+  GameObject* bike = engine_.CreateObject("Bike");
+  bike->SetPosition(Vec3(0.5f, 0, -6.0f));
+  bike->SetRotation(EulerDegrees(Vec3(0, -60, 0)));
+  BuildBikeModel(engine_, bike, {});
+  for (int i = 0; i < 3; ++i) {
+    GameObject* person = engine_.CreateObject("Person");
+    person->SetPosition(Vec3(-5.0f + 1.1f * float(i), 0, -7.6f + 0.3f * float(i)));
+    person->SetRotation(EulerDegrees(Vec3(0, -20 - 25.0f * float(i), 0)));
+    CharacterModelDesc d;
+    d.height = 1.6f + 0.12f * float(i);
+    if (i == 1) d.shirt = Material::Make({0.7f, 0.12f, 0.1f, 1}, "none", 0.1f);
+    if (i == 2) d.shirt = Material::Make({0.85f, 0.8f, 0.7f, 1}, "none", 0.1f);
+    CharacterModel m = BuildCharacterModel(engine_, person, d);
+    m.leftArm->SetLocalRotation(EulerDegrees(Vec3(25.0f - 20.0f * float(i), 0, 0)));
+    m.rightArm->SetLocalRotation(EulerDegrees(Vec3(-25.0f + 20.0f * float(i), 0, 0)));
+    m.leftLeg->SetLocalRotation(EulerDegrees(Vec3(-20.0f + 15.0f * float(i), 0, 0)));
+    m.rightLeg->SetLocalRotation(EulerDegrees(Vec3(20.0f - 15.0f * float(i), 0, 0)));
+  }
+  Draw();
+  Keep("render_kit.png");
+  std::vector<GameObject*> cars;
+  for (GameObject* r : engine_.Roots())
+    if (r->name == "Car") cars.push_back(r);
+  ASSERT_EQ(cars.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    // The middle of the bonnet, halfway between the nose and the windscreen.
+    const CarDims& d = CarStyleDims(styles[i]);
+    const Vec3 local(0, (d.noseY + d.beltY) / 2 + 0.02f, (d.length / 2 + d.windscreenBase) / 2);
+    const glm::ivec2 p = ToScreen(Vec3(cars[i]->WorldMatrix() * glm::vec4(local, 1)));
+    const Rgb c = Mean(p.x, p.y, 2);
+    const Vec3 got(c.r, c.g, c.b), want(paints[i].r, paints[i].g, paints[i].b);
+    // The brightest channel of the paint is the brightest on screen.
+    const int wantMax = want.r >= want.g && want.r >= want.b ? 0 : (want.g >= want.b ? 1 : 2);
+    const int gotMax = got.r >= got.g && got.r >= got.b ? 0 : (got.g >= got.b ? 1 : 2);
+    EXPECT_EQ(gotMax, wantMax) << "car " << i << " at " << p.x << "," << p.y << " shows " << c.r
+                               << " " << c.g << " " << c.b;
+  }
+}
+
+// One box on plain ground, sun from the side: soft mode darkens the ground beside it, none mode
+// does not.
+TEST_F(RenderPicture, SoftShadowsDarkenTheGroundAndNoneDoesNot) {
+  AddCamera(Vec3(0, 9, -9), Vec3(0, 0, 1));
+  DirectionalLight* sun = AddSun(Vec3(1, -1, 0), ShadowMode::Soft);  // light travels toward +X
+  auto ground = Material::Make({0.6f, 0.6f, 0.6f, 1});
+  auto crate = Material::Make({0.8f, 0.6f, 0.3f, 1});
+  AddMesh("Ground", Mesh::Make([](Mesh& m) {
+            m.shape = "plane";
+            m.size = Vec3(60, 0, 60);
+          }),
+          {ground}, Vec3(0));
+  AddMesh("Crate", Mesh::Box(Vec3(2, 2, 2)), {crate}, Vec3(0, 1, 1));
+
+  // The box's shadow falls on +X of it; the same distance on -X stays lit.
+  Draw();
+  Keep("render_shadow_soft.png");
+  const glm::ivec2 shaded = ToScreen(Vec3(2.0f, 0, 1)), lit = ToScreen(Vec3(-2.2f, 0, 1));
+  const float softShade = Mean(shaded.x, shaded.y).Luma(), softLit = Mean(lit.x, lit.y).Luma();
+  EXPECT_LT(softShade, softLit * 0.8f);
+
+  sun->shadows = ShadowMode::None;
+  Draw(1);
+  Keep("render_shadow_none.png");
+  const float noneShade = Mean(shaded.x, shaded.y).Luma(), noneLit = Mean(lit.x, lit.y).Luma();
+  EXPECT_NEAR(noneShade, noneLit, 0.03f);
+  EXPECT_GT(noneShade, softShade + 0.05f);
+}
+
+// Left-handed world, unmirrored picture: +X on the right, +Y up, faces toward the camera drawn.
+TEST_F(RenderPicture, PictureIsNotMirrored) {
+  AddCamera(Vec3(0, 0, -10), Vec3(0, 0, 0));
+  AddSun(Vec3(0, 0, 1), ShadowMode::None);  // from behind the camera onto the faces we see
+  AddMesh("Red", Mesh::Box(Vec3(2)), {Material::Make({0.9f, 0.05f, 0.05f, 1}, "none", 0)},
+          Vec3(4, 0, 0));
+  AddMesh("Blue", Mesh::Box(Vec3(2)), {Material::Make({0.05f, 0.05f, 0.9f, 1}, "none", 0)},
+          Vec3(-4, 0, 0));
+  AddMesh("Green", Mesh::Box(Vec3(2)), {Material::Make({0.05f, 0.9f, 0.05f, 1}, "none", 0)},
+          Vec3(0, 3.5f, 0));
+  Draw();
+  Keep("render_mirroring.png");
+  const Rgb right = Mean(w_ / 2 + 250, h_ / 2), left = Mean(w_ / 2 - 250, h_ / 2);
+  EXPECT_GT(right.r, right.b + 0.3f) << "+X (red) on the right";
+  EXPECT_GT(left.b, left.r + 0.3f) << "-X (blue) on the left";
+  const Rgb top = Mean(w_ / 2, h_ / 2 - 200);
+  EXPECT_GT(top.g, top.r + 0.3f) << "+Y (green) at the top";
+  // The near face is lit by the sun behind the camera; a wrong winding would show the far,
+  // unlit inside instead.
+  EXPECT_GT(right.r, 0.7f);
+}
+
+TEST_F(RenderPicture, StillObjectsAreMergedAndMovingOnesAreNot) {
+  AddCamera(Vec3(0, 20, -30), Vec3(0, 0, 10));
+  AddSun(Vec3(0.3f, -1, 0.2f), ShadowMode::None);
+  auto mat = Material::Make({0.7f, 0.7f, 0.7f, 1});
+  auto box = Mesh::Box(Vec3(1));
+  std::vector<GameObject*> boxes;
+  for (int i = 0; i < 50; ++i)
+    boxes.push_back(
+        AddMesh("Box", box, {mat}, Vec3(float(i % 10) * 2 - 9, 0.5f, float(i / 10) * 2), true));
+  Draw();
+  const RenderStats s = renderer_->stats();
+  EXPECT_EQ(s.staticObjects, 50);
+  EXPECT_EQ(s.dynamicObjects, 0);
+  EXPECT_LE(s.drawCalls, 2);  // one batch per map cell the boxes touch
+  EXPECT_EQ(s.triangles, 50 * 12);
+
+  boxes[7]->SetPosition(Vec3(0, 3, 0));  // a marked object that moves leaves the batch
+  Draw(1);
+  EXPECT_EQ(renderer_->stats().staticObjects, 49);
+  EXPECT_EQ(renderer_->stats().dynamicObjects, 1);
+}
+
+TEST_F(RenderPicture, OverlaysDrawOnTopAndScenesWithoutCameraStillShowThem) {
+  int calls = 0;
+  const int id = renderer_->AddOverlay([&](int w, int h) {
+    ++calls;
+    EXPECT_EQ(w, display_->Width());
+    EXPECT_EQ(h, display_->Height());
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 10, 10);
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+  });
+  Draw(1);
+  EXPECT_EQ(calls, 1);
+  const Rgb corner = At(2, h_ - 3);  // GL's origin is the bottom left
+  EXPECT_GT(corner.r, 0.9f);
+  EXPECT_GT(corner.b, 0.9f);
+  renderer_->RemoveOverlay(id);
+  Draw(1);
+  EXPECT_EQ(calls, 1);
+}
+
+// The window tells the runner when it goes to the background and comes back, and hands every
+// event to its listeners.
+TEST(RenderDisplay, ReportsBackgroundAndForwardsEvents) {
+  DisplayOptions o;
+  o.hidden = true;
+  std::unique_ptr<Display> display = Display::Open(o);
+  ASSERT_TRUE(display) << "no OpenGL display (run with SDL_VIDEODRIVER=offscreen)";
+  Display* display_ = display.get();
+  std::vector<bool> changes;
+  display_->onBackground = [&](bool bg) { changes.push_back(bg); };
+  int heard = 0;
+  display_->AddEventListener([&](const SDL_Event& e) {
+    if (e.type == SDL_WINDOWEVENT) ++heard;
+  });
+  auto send = [&](Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(display_->Window());
+    e.window.event = what;
+    SDL_PushEvent(&e);
+  };
+  const struct {
+    Uint8 event;
+    bool background;
+  } steps[] = {{SDL_WINDOWEVENT_MINIMIZED, true},
+               {SDL_WINDOWEVENT_RESTORED, false},
+               {SDL_WINDOWEVENT_FOCUS_LOST, true},
+               {SDL_WINDOWEVENT_FOCUS_GAINED, false}};
+  for (const auto& s : steps) {
+    send(s.event);
+    EXPECT_TRUE(display_->PumpEvents());
+    EXPECT_EQ(display_->InBackground(), s.background) << int(s.event);
+  }
+  EXPECT_EQ(changes, (std::vector<bool>{true, false, true, false}));
+  EXPECT_GE(heard, 4);
+  // Losing focus while minimised is one trip to the background, not two.
+  changes.clear();
+  send(SDL_WINDOWEVENT_MINIMIZED);
+  send(SDL_WINDOWEVENT_FOCUS_LOST);
+  display_->PumpEvents();
+  send(SDL_WINDOWEVENT_RESTORED);
+  send(SDL_WINDOWEVENT_FOCUS_GAINED);
+  display_->PumpEvents();
+  EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+  display_->onBackground = nullptr;
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_FALSE(display_->PumpEvents());
+}
+
+TEST(RenderScreenshot, BadPathIsReportedNotFatal) {
+  Log::Clear();
+  const std::vector<uint8_t> pixels(4 * 4 * 4, 128);
+  EXPECT_FALSE(WritePng("/nonexistent-folder/shot.png", 4, 4, pixels));
+  EXPECT_EQ(Log::Count(LogLevel::Error, "screenshot: cannot write /nonexistent-folder/shot.png"),
+            1);
+  EXPECT_FALSE(WritePng("x.png", 4, 4, {}));
+}
+
+}  // namespace
+}  // namespace cd
