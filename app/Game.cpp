@@ -1,6 +1,11 @@
 #include "app/Game.h"
 
 #include "platform/ads/AdService.h"
+#include "platform/app_platform/Display.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/OnScreenControls.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/vehicle/VehicleController.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
@@ -40,6 +45,10 @@ Game::Game(const GameOptions& o) {
   navigation_ = std::make_unique<cd::Navigation>(engine);
   audio_ = cd::Audio::Create(o.headless);
   audio_->Attach(engine);
+  ui_ = std::make_unique<cd::UiSystem>(engine);
+  cd::SteeringControlSwitch::controlTypeSource = [] {
+    return int(cd::VehicleController::controlType);
+  };
 
   cd::BuildList build;
   if (!cd::LoadBuildList(o.levelsDir, build, error_)) {
@@ -63,14 +72,35 @@ Game::Game(const GameOptions& o) {
   });
 }
 
+bool Game::OpenDisplay(bool hidden, int width, int height) {
+  cd::DisplayOptions d;
+  d.hidden = hidden;
+  d.width = width;
+  d.height = height;
+  d.vsync = !hidden;
+  display_ = cd::Display::Open(d);
+  if (!display_) return false;
+  renderer_ = std::make_unique<cd::Renderer>(engine, *display_);
+  renderer_->AddOverlay([this](int w, int h) { ui_->Draw(w, h); });
+  display_->AddEventListener([this](const SDL_Event& e) {
+    ui_->HandleEvent(e);
+    input_->HandleEvent(e);
+  });
+  return true;
+}
+
 Game::~Game() {
   // Objects first, while the services they use still exist; then the services, each leaving the
   // engine it joined.
   engine.Shutdown();
   engine.DestroyAll();
+  if (ui_) ui_->ShutdownGraphics();
+  renderer_.reset();
   audio_->Detach();
   audio_.reset();
   navigation_.reset();
+  ui_.reset();
+  display_.reset();
   engine.Provide<cd::DriverInput>(nullptr);
   driver_.reset();
   input_.reset();

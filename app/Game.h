@@ -13,6 +13,9 @@ class Input;
 class Navigation;
 class PhysicsWorld;
 class StoredSettings;
+class UiSystem;
+class Display;
+class Renderer;
 struct DriverInput;
 }  // namespace cd
 
@@ -45,6 +48,13 @@ class Game {
   cd::StoredSettings& store() { return *store_; }
   cd::Audio& audio() { return *audio_; }
   cd::Input& input() { return *input_; }
+  cd::UiSystem& ui() { return *ui_; }
+
+  /// Opens the window and the renderer (in a window, or hidden for screenshots); false with an
+  /// error line when no OpenGL window can be had.
+  bool OpenDisplay(bool hidden, int width = 1280, int height = 720);
+  cd::Display* display() { return display_.get(); }
+  cd::Renderer* renderer() { return renderer_.get(); }
 
  private:
   std::unique_ptr<cd::StoredSettings> store_;
@@ -53,6 +63,9 @@ class Game {
   std::unique_ptr<cd::Input> input_;
   std::unique_ptr<cd::DriverInput> driver_;
   std::unique_ptr<cd::Navigation> navigation_;
+  std::unique_ptr<cd::UiSystem> ui_;
+  std::unique_ptr<cd::Display> display_;
+  std::unique_ptr<cd::Renderer> renderer_;
   bool ok_ = true;
   std::string error_;
   std::string sceneFailure_;

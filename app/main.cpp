@@ -1,4 +1,6 @@
 // citydrive: plays the game in a window, or, where there is no display, runs the headless demo.
+#include <SDL.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +22,10 @@
 #include "platform/level/Level.h"
 #include "platform/services/Services.h"
 #include "platform/storage/StoredSettings.h"
+#include "platform/app_platform/Display.h"
+#include "platform/audio/Audio.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 
@@ -92,9 +98,15 @@ void Apply(const TimedEvent& e, Game& game) {
     case TimedEvent::Kind::Call: cd::CallOperation(game.engine, e.text); break;
     case TimedEvent::Kind::Network: cd::Services::SetNetworkOverride(e.on); break;
     case TimedEvent::Kind::Axis: game.input().SetAxis(e.text, e.value); break;
-    case TimedEvent::Kind::Press:
-      cd::Log::Error("Event '" + e.text + "' needs the UI module of a later build.");
+    case TimedEvent::Kind::Press: {
+      cd::GameObject* o = game.engine.FindPath(e.text);
+      cd::Button* b = o ? o->GetComponent<cd::Button>() : nullptr;
+      if (b && o->ActiveInScene())
+        b->Click();
+      else
+        cd::Log::Error("Event: no active button at " + e.text + ".");
       break;
+    }
   }
 }
 
@@ -155,6 +167,21 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!opt.sceneFile.empty()) game.OverrideScene(opt.scene, opt.sceneFile);
+  const bool screenshot = !opt.screenshot.empty();
+  if (!opt.headless || screenshot) {
+    // A screenshot needs no screen: SDL's offscreen driver renders the same pixels.
+    if (screenshot && !HasDisplay()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (!game.OpenDisplay(/*hidden=*/screenshot)) {
+      std::fprintf(stderr, "citydrive: no OpenGL window could be opened\n");
+      return 1;
+    }
+    cd::Display& d = *game.display();
+    d.onBackground = [&game](bool background) {
+      // As a phone pauses an app it leaves: sound off, progress written down, the loop still.
+      game.audio().SetPaused(background);
+      game.store().FlushNow();
+    };
+  }
   cd::Engine& engine = game.engine;
   if (!engine.LoadSceneNow(opt.scene)) {
     std::fprintf(stderr, "citydrive: %s\n", game.SceneFailure().c_str());
@@ -168,11 +195,28 @@ int main(int argc, char** argv) {
   std::unique_ptr<Demo> director = demo ? std::make_unique<Demo>() : nullptr;
   std::unique_ptr<Autopilot> autopilot =
       opt.autopilot || demo ? std::make_unique<Autopilot>(opt.seed) : nullptr;
+  const bool onClock = !opt.headless && !screenshot && !opt.dt;
   const double step = opt.dt.value_or(1.0 / 60.0);
+  Uint64 last = SDL_GetPerformanceCounter();
   const long long frames = opt.frames.value_or(demo ? 2000000 : opt.headless ? 1200 : -1);
   int exitCode = 0;
   double simulated = 0;
   for (long long f = 1; frames < 0 || f <= frames; ++f) {
+    double realStep = step;
+    if (cd::Display* d = game.display()) {
+      if (!d->PumpEvents()) break;
+      if (d->InBackground() && !screenshot) {
+        SDL_Delay(50);
+        last = SDL_GetPerformanceCounter();
+        --f;
+        continue;
+      }
+      if (onClock) {
+        const Uint64 now = SDL_GetPerformanceCounter();
+        realStep = double(now - last) / double(SDL_GetPerformanceFrequency());
+        last = now;
+      }
+    }
     for (TimedEvent& e : events) {
       if (e.frame == -2) continue;  // done
       const bool due = e.frame >= 0 ? e.frame == f : e.time <= simulated;
@@ -183,14 +227,22 @@ int main(int argc, char** argv) {
     if (director && !director->Step(game)) break;
     if (autopilot && (!director || director->Driving())) autopilot->Drive(engine, game.input());
     HoldForAdverts(engine);
-    engine.Frame(step);
-    simulated += step;
+    engine.Frame(realStep);
+    simulated += realStep;
     if (!engine.SceneOk()) {
       std::fprintf(stderr, "citydrive: %s\n", game.SceneFailure().c_str());
       exitCode = 1;
       break;
     }
     if (engine.QuitRequested()) break;
+  }
+  if (screenshot) {
+    if (!game.renderer()->RenderToPng(opt.screenshot)) {
+      std::fprintf(stderr, "citydrive: cannot write the screenshot %s\n", opt.screenshot.c_str());
+      exitCode = 1;
+    } else {
+      std::printf("screenshot: %s\n", opt.screenshot.c_str());
+    }
   }
   engine.Shutdown();
   if (!opt.dumpFile.empty() && !WriteDump(opt.dumpFile, engine, game.store())) {

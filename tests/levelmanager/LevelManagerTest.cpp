@@ -189,17 +189,16 @@ TEST_F(Level, ContinueCarriesTimeAndDistanceIntoTheReload) {
 }
 
 TEST_F(Level, PauseSlowMotionResumeAndRestart) {
-  struct Case {
-    void (CityManager::*op)();
-    double scale;
-    bool paused;
-  };
-  for (const Case c : {Case{&CityManager::StopTime, 0, true}, Case{&CityManager::SlowDownTime, 0.3, true},
-                       Case{&CityManager::ResumeTime, 1, false}}) {
-    (manager->*c.op)();
-    EXPECT_EQ(engine.time.timeScale, c.scale);
-    EXPECT_EQ(audio->IsPaused(), c.paused);
-  }
+  CityManager& m = *manager;
+  m.StopTime();
+  EXPECT_EQ(engine.time.timeScale, 0);
+  EXPECT_TRUE(audio->IsPaused());
+  m.SlowDownTime();
+  EXPECT_EQ(engine.time.timeScale, 0.3);
+  EXPECT_TRUE(audio->IsPaused());
+  m.ResumeTime();
+  EXPECT_EQ(engine.time.timeScale, 1);
+  EXPECT_FALSE(audio->IsPaused());
   manager->StopTime();
   PlayerTime::ContinueTime = 30;
   CityManager::ContinueOrNot = 1;

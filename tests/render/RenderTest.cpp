@@ -316,7 +316,7 @@ TEST_F(RenderPicture, StreetSceneShowsSkyRoadCarAndPeople) {
   auto* env = engine_.CreateObject("Environment")->AddComponent<Environment>();
   env->fogStart = 40;
   env->fogEnd = 260;
-  AddSun(Vec3(0.5f, -0.75f, 0.45f), ShadowMode::Soft);
+  AddSun(Vec3(0.62f, -0.5f, 0.45f), ShadowMode::Soft);
   AddCamera(Vec3(-1.6f, 3.2f, -8.5f), Vec3(0.6f, 0.9f, 6));
 
   auto grass = Material::Make({0.22f, 0.42f, 0.14f, 1}, "grass");

@@ -14,7 +14,7 @@ def car_group(i):
     kids = [
         label("Name", CAR_NAMES[i], rect((0.5, 1), pos=(0, -330), size=(900, 90), pivot=(0.5, 1)),
               size=72),
-        label("Specs", "TOP SPEED %d KM/H   •   %d KG" % (setup["maxSpeed"], setup["mass"]),
+        label("Specs", "TOP SPEED %d KM/H   -   %d KG" % (setup["maxSpeed"], setup["mass"]),
               rect((0.5, 1), pos=(0, -270), size=(900, 50), pivot=(0.5, 1)), size=32,
               colour="#ffb21e", bold=False),
         button("Play", "DRIVE", rect((0.5, 1), pos=(0, -60), size=(460, 150), pivot=(0.5, 1)),

@@ -35,11 +35,11 @@ def startup():
     s.mesh("StageDisc", "cylinder", radius=4.2, height=0.2, segments=48)
     s.add(ad_service())
     s.add(obj("Camera", pos=[0, 1.7, -6.5], rot=[8, 0, 0], comps=[comp("Camera", fov=45)]))
-    s.add(sun(direction=(-0.5, -1.0, 0.6)))
+    s.add(sun(direction=(-0.5, -1.0, 0.6), intensity=1.35, ambient=0.6))
     s.add(sky(s, fog_start=30, fog_end=120, top="#0d1a33", horizon="#31466e", ground="#1a1f29"))
     s.add(obj("Stage", pos=[0, -0.1, 0], comps=[renderer("StageDisc", material="Stage")]))
     s.add(obj("Showcar", pos=[0, 0, 0], rot=[0, 150, 0],
-              children=car_model("sports", "PaintOrange", "RimBlack", painted=False)))
+              children=car_model("sports", "PaintRed", "RimBlack", painted=False)))
 
     segments = []
     for i in range(5):
@@ -48,7 +48,7 @@ def startup():
                               radius=10, active=False))
     loading = panel("LoadingPanel", colour="#050a14", alpha=0.55, blocks=False, radius=0, children=[
         label("Title", "CITYDRIVE", rect((0.5, 0.16), size=(1400, 170)), size=150, colour="#ffffff"),
-        label("Subtitle", "CITY  •  DRIFT  •  HIGHWAY", rect((0.5, 0.27), size=(1200, 60)), size=44,
+        label("Subtitle", "CITY  -  DRIFT  -  HIGHWAY", rect((0.5, 0.27), size=(1200, 60)), size=44,
               colour="#ffb21e"),
         label("Loading", "LOADING", rect((0.5, 0.83), size=(600, 60)), size=40),
         obj("LoadingBar", comps=[rect((0.5, 0.9), size=(908, 50)),
