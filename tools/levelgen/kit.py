@@ -157,6 +157,11 @@ def standard_assets(s):
     s.clip("CountdownClip", "countdown")
 
 
+def body_palette(own_paint):
+    """A car's body paints by paint index: 0 is the car's own colour, 1 to 8 the showroom's."""
+    return [own_paint] + [p for p, _ in BODY_PAINTS]
+
+
 def car_model(style, paint, rim, painted=True, shadows=True):
     """The body and four wheel objects of a car of this style, standing on y = 0, facing +Z.
     With `painted` the body and wheels carry the showroom's paint scripts."""
@@ -165,7 +170,7 @@ def car_model(style, paint, rim, painted=True, shadows=True):
                            materials=[None, "Glass", "Trim", "HeadLamp", "TailLamp"],
                            shadows=shadows)]
     if painted:
-        body_comps.append(comp("BodyColorControl", material=[p for p, _ in BODY_PAINTS]))
+        body_comps.append(comp("BodyColorControl", material=body_palette(paint)))
     children = [obj("body", comps=body_comps)]
     for name, x, z in (("wheelFL", -track / 2, base / 2), ("wheelFR", track / 2, base / 2),
                        ("wheelRL", -track / 2, -base / 2), ("wheelRR", track / 2, -base / 2)):
@@ -213,7 +218,9 @@ def rect(anchor=(0.5, 0.5), anchor_max=None, pivot=None, pos=(0, 0), size=(100, 
     r = {"type": "UiRect", "anchorMin": list(anchor),
          "anchorMax": list(anchor_max if anchor_max else anchor),
          "position": list(pos), "size": list(size)}
-    r["pivot"] = list(pivot if pivot else anchor)
+    # By default an element is centred on its anchor, except along an axis where it is pinned to
+    # an edge of its parent (anchor 0 or 1): there it grows inward from that edge.
+    r["pivot"] = list(pivot if pivot else [a if a in (0, 1) else 0.5 for a in anchor])
     return r
 
 

@@ -21,7 +21,7 @@ def car_group(i):
                on_click=["/Canvas/CarSelect/Levels" + ON], colour="#1f9d4c", size=64),
     ]
     if i > 0:
-        kids.append(panel("Lock", colour="#0b1220", alpha=0.93, radius=30,
+        kids.append(panel("Lock", colour="#0b1220", alpha=1.0, radius=30,
                           r=rect((0.5, 1), pos=(0, -40), size=(760, 190), pivot=(0.5, 1)),
                           border="#ffb21e", children=[
                               label("Locked", "LOCKED", rect((0.22, 0.3), size=(300, 60)), size=40,
@@ -95,13 +95,15 @@ def menu():
                on_click=[MM + ".NextCar"], colour="#27344d", size=90, shape="circle"),
     ]
     paint = panel("Paint", colour="#0b1220", alpha=0.7, blocks=False,
-                  r=rect((0, 0.5), pos=(30, 40), size=(400, 520)), children=[
+                  r=rect((0, 0.5), pos=(30, 50), size=(400, 580)), children=[
                       label("BodyCaption", "BODY PAINT", rect((0.5, 0), pos=(0, 14), size=(380, 50),
                                                               pivot=(0.5, 0)), size=32, colour="#ffb21e"),
-                  ] + swatch_row("Body", BODY_PAINTS, MM + ".ColorSelect(%d)", 74, first_index=0) + [
-                      label("WheelCaption", "WHEELS", rect((0.5, 0), pos=(0, 270), size=(380, 50),
+                  ] + swatch_row("Body", BODY_PAINTS, MM + ".ColorSelect(%d)", 74, first_index=1) + [
+                      button("Stock", "STOCK", rect((0.5, 0), pos=(0, 282), size=(200, 44), pivot=(0.5, 0.5)),
+                             on_click=[MM + ".ColorSelect(0)"], colour="#27344d", size=26),
+                      label("WheelCaption", "WHEELS", rect((0.5, 0), pos=(0, 316), size=(380, 50),
                                                           pivot=(0.5, 0)), size=32, colour="#ffb21e"),
-                  ] + swatch_row("Wheel", WHEEL_PAINTS, "/Menu:WheelColor.c%d", 330))
+                  ] + swatch_row("Wheel", WHEEL_PAINTS, "/Menu:WheelColor.c%d", 374))
     races = panel("Races", colour="#0b1220", alpha=0.7, blocks=False,
                   r=rect((1, 0.5), pos=(-30, 40), size=(300, 520)), children=[
                       label("Caption", "RACES", rect((0.5, 0), pos=(0, 14), size=(280, 50), pivot=(0.5, 0)),
@@ -219,7 +221,7 @@ def menu():
              NotEnoughMoneyAudio="/Menu/Refused", RaceCompletedOrNot=[0, 0, 0],
              RaceLockedObj=["/Canvas/CarSelect/Races/Race%d/Lock" % (n + 1) for n in range(3)],
              Price=PRICES),
-        comp("BodyColor", EndValue=7),
+        comp("BodyColor", EndValue=8),
         comp("WheelColor", EndValue=5),
     ], children=[sound("Bought", "BoughtClip"), sound("Refused", "RefuseClip")]))
     return s
