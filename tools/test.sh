@@ -12,7 +12,9 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
 echo "== build and test (RelWithDebInfo, -Werror)"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCD_WERROR=ON >/dev/null
 cmake --build build/release -j "$jobs"
-ctest --test-dir build/release --output-on-failure -j "$jobs" --timeout 600
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+ctest --test-dir build/release --output-on-failure -j "$jobs" --timeout 600 | tee "$log"
 
 echo "== build and test under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
@@ -21,7 +23,7 @@ cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
 LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 900
+  ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 900 | tee -a "$log"
 
 echo "== fuzz the level loader (clang, libFuzzer)"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
@@ -30,5 +32,11 @@ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_CO
 cmake --build build/fuzz -j "$jobs" --target fuzz_level
 mkdir -p build/fuzz/corpus
 build/fuzz/fuzz/fuzz_level -max_total_time="${CD_FUZZ_SECONDS:-60}" -timeout=10 -rss_limit_mb=2048 \
+  -artifact_prefix=build/fuzz/ \
   build/fuzz/corpus fuzz/corpus 2>&1 | tail -n 3
 echo "fuzz: no crash"
+
+# One closing line for both runs of the suite.
+total=$(grep -oE 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" |
+  awk '{failed += $3; all += $8} END {print all - failed, failed}')
+echo "tests: ${total% *} passed, ${total#* } failed"
