@@ -110,7 +110,7 @@ class Loader {
     // Everything is known to be well formed: build.
     for (size_t i = 0; i < templates.size(); ++i) Build(templates[i], nullptr, true, "");
     for (size_t i = 0; i < objects.size(); ++i) Build(objects[i], nullptr, false, "");
-    for (auto& [component, spec] : pendingFields_) Fill(*component, *spec);
+    for (auto& [component, written] : pendingFields_) Fill(*component, *written);
   }
 
  private:
@@ -320,8 +320,8 @@ class Loader {
     return g;
   }
 
-  void Fill(Component& c, const json& spec) {
-    for (const auto& [key, v] : spec.items()) {
+  void Fill(Component& c, const json& written) {
+    for (const auto& [key, v] : written.items()) {
       if (key == "type") continue;
       const FieldInfo& f = *c.type().Field(key);
       void* member = f.addr(&c);

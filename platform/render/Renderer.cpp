@@ -126,13 +126,13 @@ void main() {
   vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
   vec3 h = normalize(l + v);
   float power = exp2(2.0 + gloss * 9.0);
-  float spec = pow(max(dot(n, h), 0.0), power) * (power + 8.0) / 40.0 * gloss;
+  float shine = pow(max(dot(n, h), 0.0), power) * (power + 8.0) / 40.0 * gloss;
   vec3 specColour = mix(vec3(0.04), albedo, metallic);
   float fresnel = pow(1.0 - max(dot(n, v), 0.0), 5.0);
   vec3 reflection = Sky(reflect(-v, n)) * mix(specColour, vec3(1.0), fresnel) * gloss * gloss;
   vec3 diffuse = albedo * (1.0 - 0.8 * metallic);
   vec3 lit = diffuse * (ambient + uLightColour * ndl * sh) +
-             specColour * spec * uLightColour * ndl * sh + reflection * (0.5 + 0.5 * sh);
+             specColour * shine * uLightColour * ndl * sh + reflection * (0.5 + 0.5 * sh);
   vec3 c = Tonemap(lit * 0.9) + vEmissive;
   if (uFogOn != 0) {
     float f = clamp((length(vWorld - uCamPos) - uFogRange.x) /

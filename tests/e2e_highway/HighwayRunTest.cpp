@@ -64,7 +64,7 @@ struct HighwayRun : PlayFixture {
           const int shown = int(Metres(Text(kBox + "Distance")));
           EXPECT_GE(shown, last) << "the count-up went backwards";
           last = shown;
-          return !engine().FindComponent<CarCrash>()->Crashed;
+          return !PlayerCar()->GetComponent<CarCrash>()->Crashed;
         },
         int(3.5 / kStep));
     ASSERT_TRUE(done) << "the count-up took more than three seconds";
@@ -111,7 +111,7 @@ TEST_F(HighwayRun, FromTheMenuThroughTwoCrashesAndAContinueBackToTheStatistics) 
   EXPECT_NE(Text("/Canvas/Speed"), "0 KM/H");
 
   // 4. The first crash: panel, time, top speed and, after the count-up, the records.
-  const CrashSeen first = Crash(14);
+  const CrashSeen first = Crash(60);
   ASSERT_TRUE(CrashPanelUp());
   EXPECT_GT(first.distance, 100);
   EXPECT_EQ(store().GetInt("HighSpeed"), StoredRound(first.topSpeed));
@@ -142,7 +142,7 @@ TEST_F(HighwayRun, FromTheMenuThroughTwoCrashesAndAContinueBackToTheStatistics) 
   EXPECT_TRUE(RunUntil([&] { return Active("/Canvas/ResumePanel"); }, 20));
 
   // The second crash reports the whole run and adds all of it to the lifetime total again.
-  const CrashSeen second = Crash(8);
+  const CrashSeen second = Crash(60);
   ASSERT_TRUE(CrashPanelUp());
   EXPECT_GT(second.distance, first.distance);
   EXPECT_GE(second.minutes * 60 + second.seconds, first.minutes * 60 + first.seconds);

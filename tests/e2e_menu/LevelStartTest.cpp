@@ -1,0 +1,138 @@
+// Driving levels started from the main menu: the chosen car alone is switched on, the heads-up
+// display counts distance, speed and the time to the next advert break, and the pause panel's
+// buttons stop, slow, resume, restart and leave the level.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "PlayedGame.h"
+#include "Scripts/CityManager.h"
+#include "Scripts/MenuManager.h"
+#include "platform/audio/Audio.h"
+#include "platform/input/Input.h"
+#include "platform/vehicle/VehicleController.h"
+
+namespace {
+
+const std::string kDistance = "/Canvas/DistanceBox/Distance";
+const std::string kSpeed = "/Canvas/Speed";
+const std::string kAdCounter = "/Canvas/AdBreak/Counter";
+const std::regex kDistanceFormat(R"(^-?\d+\.\d M$)");
+const std::regex kSpeedFormat(R"(^\d+ KM/H$)");
+
+using LevelStart = PlayedGame;
+
+// Which of the level's four cars are switched on, as "0100".
+std::string CarsOn(PlayedGame& t) {
+  std::string on;
+  for (int i = 0; i < 4; ++i) on += t.Shown("/Car" + std::to_string(i)) ? '1' : '0';
+  return on;
+}
+
+TEST_F(LevelStart, TheHighwayChosenWithADrivingStyleDrivesPausesRestartsAndLeaves) {
+  Start();
+  Open(kMenu);
+  Call("/Menu:MenuManager.SelectCar(2)");
+  // Two steps: the level's button remembers the scene and asks for a driving style...
+  Call("/Menu:MenuManager.SceneNumber(2)");
+  EXPECT_TRUE(Shown("/Canvas/DriveMode"));
+  EXPECT_EQ(engine().SceneIndex(), kMenu);
+  // ...and the style's button loads it, with the loading screen up for the rest of the frame.
+  Call("/Menu:MenuManager.DriveModeWithSceneLoad(1)");
+  EXPECT_EQ(cd::VehicleController::drivingPreset, 1);
+  EXPECT_TRUE(Shown("/Canvas/LoadingPanel"));
+  Frame();
+  ASSERT_EQ(engine().SceneIndex(), kHighway);
+  EXPECT_EQ(CarsOn(*this), "0010");
+
+  // Foot down. The speed display starts once the level has found the car (half a second in).
+  game->input().SetAxis("Throttle", 1);
+  Play(0.2);
+  const int adCountdown = std::stoi(Text(kAdCounter));
+  Play(2.8);
+  const std::string distance = Text(kDistance), speed = Text(kSpeed);
+  EXPECT_TRUE(std::regex_match(distance, kDistanceFormat)) << distance;
+  EXPECT_TRUE(std::regex_match(speed, kSpeedFormat)) << speed;
+  EXPECT_GT(std::stof(distance), 1.0f) << distance;
+  EXPECT_GT(std::stoi(speed), 5) << speed;
+  EXPECT_LT(std::stoi(Text(kAdCounter)), adCountdown) << "the advert countdown runs";
+  EXPECT_FALSE(Shown("/Canvas/AdBreak")) << "the break notice waits for the last 5 seconds";
+
+  // Pause: sound and game time stand still, and so does everything that counts game time.
+  Press("/Canvas/PauseButton");
+  EXPECT_TRUE(Shown("/Canvas/PausePanel"));
+  EXPECT_EQ(engine().time.timeScale, 0);
+  EXPECT_TRUE(game->audio().IsPaused());
+  const double pausedAt = engine().time.levelTime;
+  const std::string paused[] = {Text(kAdCounter), Text("/Canvas/ClockBox/Clock"), Text(kDistance)};
+  Play(1);
+  EXPECT_EQ(engine().time.levelTime, pausedAt);
+  EXPECT_EQ(Text(kAdCounter), paused[0]);
+  EXPECT_EQ(Text("/Canvas/ClockBox/Clock"), paused[1]);
+  EXPECT_EQ(Text(kDistance), paused[2]);
+
+  // Slow motion runs the game at 0.3 of real time, still without sound; resume puts it back.
+  Press("/Canvas/PausePanel/Box/SlowMotion");
+  EXPECT_FALSE(Shown("/Canvas/PausePanel"));
+  EXPECT_DOUBLE_EQ(engine().time.timeScale, 0.3);
+  EXPECT_TRUE(game->audio().IsPaused());
+  Play(1);
+  EXPECT_NEAR(engine().time.levelTime - pausedAt, 0.3, 0.02);
+  Call("/Level:CityManager.ResumeTime");
+  EXPECT_EQ(engine().time.timeScale, 1);
+  EXPECT_FALSE(game->audio().IsPaused());
+
+  // Restart from the pause panel: an interstitial, then the same level from its start, running.
+  Press("/Canvas/PauseButton");
+  const int adverts = LogLines("Interstitial ad requested.");
+  Press("/Canvas/PausePanel/Box/Restart");
+  EXPECT_EQ(LogLines("Interstitial ad requested."), adverts + 1);
+  EXPECT_TRUE(Shown("/Canvas/LoadingPanel"));
+  EXPECT_EQ(CityManager::ContinueOrNot, 0);
+  Frame();
+  EXPECT_EQ(engine().SceneIndex(), kHighway);
+  EXPECT_EQ(engine().time.timeScale, 1);
+  EXPECT_FALSE(game->audio().IsPaused());
+  game->input().SetAxis("Throttle", 0);
+  Play(0.1);
+  EXPECT_EQ(Text(kDistance), "0.0 M");
+  EXPECT_EQ(Text("/Canvas/ClockBox/Clock"), "0:00");
+  EXPECT_EQ(CarsOn(*this), "0010");
+
+  // Main menu: another interstitial; the menu opens on the car selection with the same car.
+  Press("/Canvas/PauseButton");
+  Press("/Canvas/PausePanel/Box/Leave");
+  EXPECT_EQ(LogLines("Interstitial ad requested."), adverts + 2);
+  Frame();
+  ASSERT_EQ(engine().SceneIndex(), kMenu);
+  EXPECT_EQ(engine().time.timeScale, 1);
+  EXPECT_FALSE(Shown("/Canvas/StartScreen")) << "the second visit skips the start screen";
+  EXPECT_TRUE(Shown("/Canvas/CarSelect"));
+  EXPECT_TRUE(Shown("/Showroom/Turntable/Car2"));
+  EXPECT_EQ(cd::Log::Count(cd::LogLevel::Error, ""), 0);
+}
+
+TEST_F(LevelStart, TheEndlessHighwayLoadsDirectlyWithTheChosenCar) {
+  Start();
+  Open(kMenu);
+  Call("/Menu:MenuManager.SelectCar(3)");
+  Call("/Menu:MenuManager.SelectSceneToLoad(3)");
+  EXPECT_TRUE(Shown("/Canvas/LoadingPanel"));
+  Frame();
+  ASSERT_EQ(engine().SceneIndex(), kEndlessHighway);
+  EXPECT_EQ(CarsOn(*this), "0001");
+
+  game->input().SetAxis("Throttle", 1);
+  Play(0.2);
+  const int adCountdown = std::stoi(Text(kAdCounter));
+  Play(2.8);
+  const std::string distance = Text(kDistance), speed = Text(kSpeed);
+  EXPECT_TRUE(std::regex_match(distance, kDistanceFormat)) << distance;
+  EXPECT_TRUE(std::regex_match(speed, kSpeedFormat)) << speed;
+  EXPECT_GT(std::stof(distance), 1.0f) << distance;
+  EXPECT_GT(std::stoi(speed), 5) << speed;
+  EXPECT_LT(std::stoi(Text(kAdCounter)), adCountdown);
+  EXPECT_EQ(cd::Log::Count(cd::LogLevel::Error, ""), 0);
+}
+
+}  // namespace
