@@ -48,9 +48,10 @@ class VehicleController : public Component {
   /// physics tick; a wheel off the ground counts 0. See RearSlip().
   CD_STATE(bool, IsDriftNow);
 
-  // App-wide choices, kept for the run of the app (the menu sets them) -------------------------
-  static inline ControlType controlType = ControlType::TouchButtons;
-  static inline int drivingPreset = 0;
+  // App-wide choices, kept for the run of the app (the menu sets them); registered with the game
+  // state so that a fresh start (GameState::ResetAll) forgets them too --------------------------
+  CD_STATE(ControlType, controlType);  // starts at touch buttons
+  CD_STATE(int, drivingPreset);        // starts at normal
   enum Preset : int { kNormal = 0, kSport = 1, kDrift = 2, kPresetCount = 3 };
   /// 0 touch buttons, 1 steering wheel; other values are ignored (with an error line).
   static void SetControlType(int type);

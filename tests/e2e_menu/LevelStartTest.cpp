@@ -2,8 +2,7 @@
 // display counts distance, speed and the time to the next advert break, and the pause panel's
 // buttons stop, slow, resume, restart and leave the level.
 #include <gtest/gtest.h>
-
-#include <regex>
+#include <regex.h>
 
 #include "PlayedGame.h"
 #include "Scripts/CityManager.h"
@@ -17,8 +16,18 @@ namespace {
 const std::string kDistance = "/Canvas/DistanceBox/Distance";
 const std::string kSpeed = "/Canvas/Speed";
 const std::string kAdCounter = "/Canvas/AdBreak/Counter";
-const std::regex kDistanceFormat(R"(^-?\d+\.\d M$)");
-const std::regex kSpeedFormat(R"(^\d+ KM/H$)");
+// "52.3 M" and "87 KM/H". POSIX regular expressions: GCC 12 warns inside std::regex under the
+// sanitizers' optimisation level.
+const char* const kDistanceFormat = "^-?[0-9]+\\.[0-9] M$";
+const char* const kSpeedFormat = "^[0-9]+ KM/H$";
+
+bool Matches(const std::string& text, const char* pattern) {
+  regex_t re;
+  if (regcomp(&re, pattern, REG_EXTENDED | REG_NOSUB) != 0) return false;
+  const bool match = regexec(&re, text.c_str(), 0, nullptr, 0) == 0;
+  regfree(&re);
+  return match;
+}
 
 using LevelStart = PlayedGame;
 
@@ -41,8 +50,7 @@ TEST_F(LevelStart, TheHighwayChosenWithADrivingStyleDrivesPausesRestartsAndLeave
   Call("/Menu:MenuManager.DriveModeWithSceneLoad(1)");
   EXPECT_EQ(cd::VehicleController::drivingPreset, 1);
   EXPECT_TRUE(Shown("/Canvas/LoadingPanel"));
-  Frame();
-  ASSERT_EQ(engine().SceneIndex(), kHighway);
+  Arrive(kHighway);
   EXPECT_EQ(CarsOn(*this), "0010");
 
   // Foot down. The speed display starts once the level has found the car (half a second in).
@@ -51,8 +59,8 @@ TEST_F(LevelStart, TheHighwayChosenWithADrivingStyleDrivesPausesRestartsAndLeave
   const int adCountdown = std::stoi(Text(kAdCounter));
   Play(2.8);
   const std::string distance = Text(kDistance), speed = Text(kSpeed);
-  EXPECT_TRUE(std::regex_match(distance, kDistanceFormat)) << distance;
-  EXPECT_TRUE(std::regex_match(speed, kSpeedFormat)) << speed;
+  EXPECT_TRUE(Matches(distance, kDistanceFormat)) << distance;
+  EXPECT_TRUE(Matches(speed, kSpeedFormat)) << speed;
   EXPECT_GT(std::stof(distance), 1.0f) << distance;
   EXPECT_GT(std::stoi(speed), 5) << speed;
   EXPECT_LT(std::stoi(Text(kAdCounter)), adCountdown) << "the advert countdown runs";
@@ -89,8 +97,7 @@ TEST_F(LevelStart, TheHighwayChosenWithADrivingStyleDrivesPausesRestartsAndLeave
   EXPECT_EQ(LogLines("Interstitial ad requested."), adverts + 1);
   EXPECT_TRUE(Shown("/Canvas/LoadingPanel"));
   EXPECT_EQ(CityManager::ContinueOrNot, 0);
-  Frame();
-  EXPECT_EQ(engine().SceneIndex(), kHighway);
+  Arrive(kHighway);
   EXPECT_EQ(engine().time.timeScale, 1);
   EXPECT_FALSE(game->audio().IsPaused());
   game->input().SetAxis("Throttle", 0);
@@ -103,8 +110,7 @@ TEST_F(LevelStart, TheHighwayChosenWithADrivingStyleDrivesPausesRestartsAndLeave
   Press("/Canvas/PauseButton");
   Press("/Canvas/PausePanel/Box/Leave");
   EXPECT_EQ(LogLines("Interstitial ad requested."), adverts + 2);
-  Frame();
-  ASSERT_EQ(engine().SceneIndex(), kMenu);
+  Arrive(kMenu);
   EXPECT_EQ(engine().time.timeScale, 1);
   EXPECT_FALSE(Shown("/Canvas/StartScreen")) << "the second visit skips the start screen";
   EXPECT_TRUE(Shown("/Canvas/CarSelect"));
@@ -118,8 +124,7 @@ TEST_F(LevelStart, TheEndlessHighwayLoadsDirectlyWithTheChosenCar) {
   Call("/Menu:MenuManager.SelectCar(3)");
   Call("/Menu:MenuManager.SelectSceneToLoad(3)");
   EXPECT_TRUE(Shown("/Canvas/LoadingPanel"));
-  Frame();
-  ASSERT_EQ(engine().SceneIndex(), kEndlessHighway);
+  Arrive(kEndlessHighway);
   EXPECT_EQ(CarsOn(*this), "0001");
 
   game->input().SetAxis("Throttle", 1);
@@ -127,8 +132,8 @@ TEST_F(LevelStart, TheEndlessHighwayLoadsDirectlyWithTheChosenCar) {
   const int adCountdown = std::stoi(Text(kAdCounter));
   Play(2.8);
   const std::string distance = Text(kDistance), speed = Text(kSpeed);
-  EXPECT_TRUE(std::regex_match(distance, kDistanceFormat)) << distance;
-  EXPECT_TRUE(std::regex_match(speed, kSpeedFormat)) << speed;
+  EXPECT_TRUE(Matches(distance, kDistanceFormat)) << distance;
+  EXPECT_TRUE(Matches(speed, kSpeedFormat)) << speed;
   EXPECT_GT(std::stof(distance), 1.0f) << distance;
   EXPECT_GT(std::stoi(speed), 5) << speed;
   EXPECT_LT(std::stoi(Text(kAdCounter)), adCountdown);

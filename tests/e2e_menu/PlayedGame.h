@@ -20,10 +20,12 @@
 #include "platform/core/GameState.h"
 #include "platform/core/Log.h"
 #include "platform/core/Operations.h"
+#include "platform/storage/StoredSettings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/vehicle/VehicleController.h"
 
 // Scene indices of the build (levels/build.json).
 inline constexpr int kMenu = 1;
@@ -33,6 +35,9 @@ inline constexpr int kEndlessHighway = 3;
 struct PlayedGame : ::testing::Test {
   void SetUp() override {
     cd::GameState::ResetAll();
+    // The vehicle controller keeps the menu's choices outside the game state.
+    cd::VehicleController::SetControlType(0);
+    cd::VehicleController::SetPreset(cd::VehicleController::kNormal);
     cd::Log::Clear();
   }
   void TearDown() override {
@@ -69,12 +74,19 @@ struct PlayedGame : ::testing::Test {
     ASSERT_TRUE(engine().LoadSceneNow(scene)) << game->SceneFailure();
     engine().Frame(kStep);
   }
-  /// Plays `seconds` of real time in frames of kStep.
-  void Play(double seconds) {
-    for (int i = 0; i < int(seconds / kStep + 0.5); ++i) engine().Frame(kStep);
+  /// Plays `seconds` of real time in frames of `step` seconds.
+  void Play(double seconds, double step = kStep) {
+    for (int i = 0; i < int(seconds / step + 0.5); ++i) engine().Frame(step);
   }
   /// One frame: what a button asked for (a scene load) takes effect at its end.
   void Frame() { engine().Frame(kStep); }
+  /// After a button asked for a scene: the frame that loads it and the new scene's first frame,
+  /// in which its scripts start (the level switches its cars, the menu picks its screen).
+  void Arrive(int scene) {
+    Frame();
+    ASSERT_EQ(engine().SceneIndex(), scene);
+    Frame();
+  }
 
   /// Calls a button operation by its written form, as a button of the level data does.
   void Call(const std::string& operation) {
@@ -89,7 +101,10 @@ struct PlayedGame : ::testing::Test {
     cd::UiSystem& ui = game->ui();
     ui.Layout(1920, 1080);
     const cd::Vec2 centre = button->gameObject().GetComponent<cd::UiRect>()->screenRect.Centre();
-    ASSERT_EQ(ui.HitTest(centre), button) << path << " is covered by something else";
+    const cd::UiElement* top = ui.HitTest(centre);
+    ASSERT_EQ(top, button) << path << " is covered by "
+                           << (top ? top->gameObject().Path()
+                                   : std::string("nothing that takes a tap"));
     ui.PointerDown(centre);
     ui.PointerUp(centre);
   }

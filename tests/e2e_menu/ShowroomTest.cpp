@@ -47,9 +47,7 @@ TEST_F(Showroom, ThePaintChosenInTheShowroomIsOnTheCarInTheLevel) {
   Press("/Canvas/CarSelect/Car1Buttons/Play");
   Press("/Canvas/CarSelect/Levels/Box/Highway");
   Press("/Canvas/DriveMode/Box/Normal");
-  Frame();
-  ASSERT_EQ(engine().SceneIndex(), kHighway);
-  Frame();
+  Arrive(kHighway);
 
   EXPECT_EQ(MaterialOf(*this, "/Car1/body"), body);
   for (const char* w : kWheels)
@@ -105,8 +103,7 @@ TEST_F(Showroom, StepsThroughTheCarsAndKeepsOrResetsThePaintAsEachButtonSays) {
   Call("/Menu:MenuManager.GraphicsSet(2)");
   EXPECT_EQ(CityManager::ShadowSelect, 1);
   Call("/Menu:MenuManager.SelectSceneToLoad(2)");
-  Frame();
-  ASSERT_EQ(engine().SceneIndex(), kHighway);
+  Arrive(kHighway);
   const auto* sun = Get<cd::DirectionalLight>("/Sun");
   ASSERT_NE(sun, nullptr);
   EXPECT_EQ(sun->shadows, cd::ShadowMode::None);

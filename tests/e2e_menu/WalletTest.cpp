@@ -16,7 +16,9 @@
 namespace {
 
 const std::string kWallet = "/Canvas/CarSelect/Wallet/Coins";
-std::string Lock(int car) { return "/Canvas/CarSelect/Car" + std::to_string(car) + "Buttons/Lock"; }
+std::string Lock(int car) {
+  return "/Canvas/CarSelect/Car" + std::to_string(car) + "Buttons/Lock";
+}
 
 // Runs the citydrive binary to its end; the exit code, with standard output and error in `out`.
 int Citydrive(const std::string& args, std::string& out) {
@@ -82,10 +84,10 @@ TEST_F(Wallet, AFreshInstallGetsTenThousandCoinsAndEveryCarButTheFirstIsLocked) 
   // a second time although the wallet is empty, and the Cruiser stays bought.
   const auto dump = data / "dump.json";
   const auto events = data / "events.json";
-  std::ofstream(events) << R"([
+  std::ofstream(events) << R"json([
     {"frame": 2, "press": "/Canvas/StartScreen/Play"},
     {"frame": 3, "call": "/Menu:MenuManager.SelectCar(1)"}
-  ])";
+  ])json";
   std::string out;
   ASSERT_EQ(Citydrive("--headless --scene 1 --frames 5 --data-dir " + data.string() + " --events " +
                           events.string() + " --dump " + dump.string(),

@@ -5,6 +5,7 @@ from scenes import CARS, ad_service
 
 LANE = 3.5
 PLATE_LENGTH = 80
+PLATE_START_Z = 6  # where the player's cars stand on the plate road
 
 
 def scenery_assets(s):
@@ -145,12 +146,14 @@ def build_plates():
         obj("Markers", children=markers),
     ] + rows + roadside(PLATE_LENGTH, "Grass80", "Fence80", half, 1)))
 
+    # The cars start PLATE_START_Z along the road: the plate road's distance counts from there, as
+    # the level manager's does, so the two readouts agree.
     common(s, [comp("PlateSpawn", PlateOBJ="/Plate", PlateDistance=PLATE_LENGTH, Use2Plates=True,
-                    Use2Lane=False, CarDistance="/Canvas/TotalDistance", CarStartPos=0)],
+                    Use2Lane=False, CarDistance="/Canvas/TotalDistance", CarStartPos=-PLATE_START_Z)],
            hud_extra=[label("TotalDistance", "Total Distance: 0 KM",
                             rect((0, 0), pos=(40, 190), size=(520, 50)), size=28, align="left",
                             colour="#d6e4ff")])
-    for car in player_cars(LANE * 1.5, 6, []):
+    for car in player_cars(LANE * 1.5, PLATE_START_Z, []):
         s.add(car)
     return s
 

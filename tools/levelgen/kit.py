@@ -174,9 +174,12 @@ def car_model(style, paint, rim, painted=True, shadows=True):
     children = [obj("body", comps=body_comps)]
     for name, x, z in (("wheelFL", -track / 2, base / 2), ("wheelFR", track / 2, base / 2),
                        ("wheelRL", -track / 2, -base / 2), ("wheelRR", track / 2, -base / 2)):
-        wc = [renderer("Wheel_" + style, materials=["Tyre", rim], shadows=shadows)]
         if painted:
-            wc.append(comp("WheelColorControl", material=[p for p, _ in WHEEL_PAINTS]))
+            # The rim part takes the renderer's own material, which the wheel paint replaces.
+            wc = [renderer("Wheel_" + style, material=rim, materials=["Tyre", None], shadows=shadows),
+                  comp("WheelColorControl", material=[p for p, _ in WHEEL_PAINTS])]
+        else:
+            wc = [renderer("Wheel_" + style, materials=["Tyre", rim], shadows=shadows)]
         # The right-hand wheels are turned round so that their rims face outward.
         children.append(obj(name, pos=[round(x, 3), r, round(z, 3)],
                             rot=[0, 180, 0] if x > 0 else None, comps=wc))

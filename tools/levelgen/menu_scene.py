@@ -112,9 +112,11 @@ def menu():
                       panel("Race%d" % (n + 1), colour="#1c2a44", alpha=0.95, blocks=False, radius=20,
                             r=rect((0.5, 0), pos=(0, 80 + n * 140), size=(260, 120), pivot=(0.5, 0)),
                             children=[
-                                label("Name", "RACE %d" % (n + 1), rect((0.5, 0.5), size=(240, 60)), size=36),
+                                # The lock dims the name above its own word, not over it: two
+                                # words on one spot read as neither.
+                                label("Name", "RACE %d" % (n + 1), rect((0.5, 0.32), size=(240, 50)), size=36),
                                 panel("Lock", colour="#000000", alpha=0.7, blocks=False, radius=20,
-                                      children=[label("Text", "LOCKED", rect((0.5, 0.5), size=(240, 60)),
+                                      children=[label("Text", "LOCKED", rect((0.5, 0.72), size=(240, 44)),
                                                       size=34, colour="#ffb21e")]),
                             ]) for n in range(3)])
     levels = panel("Levels", active=False, colour="#050a14", alpha=0.8, radius=0, children=[
