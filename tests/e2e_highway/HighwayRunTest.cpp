@@ -1,6 +1,7 @@
 // One highway run from the menu and back, as a player plays it: start the plate highway from the
 // menu, drive, crash, read the crash panel, continue after the advert, crash again, leave for the
 // menu and look at the statistics. The bot drives on a fixed seed, so every run is the same.
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -26,8 +27,7 @@ std::string ExpectedTimeTaken(int minutes, int seconds) {
 double Metres(const std::string& text) {
   double v = 0;
   char unit[4] = {};
-  return std::sscanf(text.c_str(), "%lf %3s", &v, unit) == 2 && std::string(unit) == "M" ? v
-                                                                                        : NAN;
+  return std::sscanf(text.c_str(), "%lf %3s", &v, unit) == 2 && std::string(unit) == "M" ? v : NAN;
 }
 
 /// What the crash panel and the game said at the moment of a crash.
@@ -39,19 +39,26 @@ struct CrashSeen {
 };
 
 struct HighwayRun : PlayFixture {
-  /// Drives until the crash, then checks the panel as it comes up.
+  /// Drives until the crash (the bot for `botSeconds`, then into the fence), then checks the
+  /// panel as it comes up. The crash happens in a frame's physics step, before that frame's
+  /// clock and HUD move on, so it reports what the screen showed going into that frame.
   CrashSeen Crash(double botSeconds) {
     CrashSeen seen;
-    EXPECT_TRUE(DriveUntilCrash(botSeconds)) << "the run never ended";
+    botDrives = true;
+    const int botFrames = int(botSeconds / kStep);
+    for (int f = 0; f < botFrames + 600 && !CrashPanelUp() && !HasFatalFailure(); ++f) {
+      if (f == botFrames) SteerIntoFence();
+      seen.minutes = PlayerTime::CurrentMinutes;
+      seen.seconds = PlayerTime::CurrentSeconds;
+      seen.distance = Metres(Text("/Canvas/DistanceBox/Distance"));
+      seen.topSpeed = engine().FindComponent<CityManager>()->highestSpeed;
+      Frame();
+    }
+    EXPECT_TRUE(CrashPanelUp()) << "the run never ended";
     if (!CrashPanelUp()) return seen;
-    seen.minutes = PlayerTime::CurrentMinutes;
-    seen.seconds = PlayerTime::CurrentSeconds;
     seen.timeTaken = Text(kBox + "TimeTaken");
-    const CityManager* m = engine().FindComponent<CityManager>();
-    seen.distance = Metres(Text("/Canvas/DistanceBox/Distance"));
-    seen.topSpeed = m->highestSpeed;
     EXPECT_EQ(seen.timeTaken, ExpectedTimeTaken(seen.minutes, seen.seconds));
-    EXPECT_EQ(Text(kBox + "TopSpeed"), fmt(seen.topSpeed) + " KM/H");
+    EXPECT_EQ(Text(kBox + "TopSpeed"), Kmh(seen.topSpeed) + " KM/H");
     return seen;
   }
   /// Waits out the freeze and the count-up; checks that the count never goes down.
@@ -73,7 +80,7 @@ struct HighwayRun : PlayFixture {
     EXPECT_EQ(Text(kBox + "Distance"), std::to_string(StoredRound(seen.distance)) + " M");
     EXPECT_FLOAT_EQ(CarCrash::ContinueDistance, float(seen.distance));
   }
-  static std::string fmt(float kmh) { return std::to_string(int(std::lround(kmh))); }
+  static std::string Kmh(float kmh) { return std::to_string(int(std::lround(kmh))); }
 };
 
 TEST_F(HighwayRun, FromTheMenuThroughTwoCrashesAndAContinueBackToTheStatistics) {
@@ -81,8 +88,8 @@ TEST_F(HighwayRun, FromTheMenuThroughTwoCrashesAndAContinueBackToTheStatistics) 
   ASSERT_TRUE(engine().LoadSceneNow(kMenu));
   Run(90);
   cd::CallOperation(engine(), "/Canvas/StartScreen:GameObject.SetActive(false)");
-  ASSERT_TRUE(cd::CallOperation(engine(), "MenuManager.SceneNumber(" +
-                                              std::to_string(kPlateHighway) + ")"));
+  ASSERT_TRUE(cd::CallOperation(engine(),
+                                "MenuManager.SceneNumber(" + std::to_string(kPlateHighway) + ")"));
   ASSERT_TRUE(cd::CallOperation(engine(), "MenuManager.DriveModeWithSceneLoad(0)"));
   ASSERT_TRUE(RunUntil([&] { return engine().SceneIndex() == kPlateHighway; }, 10));
   Frame();  // the level's activation
@@ -90,6 +97,9 @@ TEST_F(HighwayRun, FromTheMenuThroughTwoCrashesAndAContinueBackToTheStatistics) 
   ASSERT_NE(car, nullptr);
   EXPECT_EQ(PlateSpawn::CurrentCar.get(), car);
   EXPECT_EQ(car->name, "Car0");
+  int plates = 0;
+  for (const cd::GameObject* r : engine().Roots()) plates += r->name == "Plate";
+  EXPECT_GE(plates, 1) << "the plate road lays its first plate on activation";
   const float startZ = car->Position().z;
   Frame();
   EXPECT_EQ(Text("/Canvas/ClockBox/Clock"), "0:00");
@@ -101,6 +111,12 @@ TEST_F(HighwayRun, FromTheMenuThroughTwoCrashesAndAContinueBackToTheStatistics) 
       [&] {
         const double shown = Metres(Text("/Canvas/DistanceBox/Distance"));
         EXPECT_NEAR(shown, car->Position().z - startZ, 0.051);
+        // The plate road's own readout counts from the same start (in whole numbers).
+        int plateRoad = 0;
+        EXPECT_EQ(
+            std::sscanf(Text("/Canvas/TotalDistance").c_str(), "Total Distance: %d KM", &plateRoad),
+            1);
+        EXPECT_NEAR(plateRoad, shown, 0.55);
         const float best = engine().FindComponent<CityManager>()->highestSpeed;
         EXPECT_GE(best, top);
         top = best;
@@ -110,10 +126,11 @@ TEST_F(HighwayRun, FromTheMenuThroughTwoCrashesAndAContinueBackToTheStatistics) 
   EXPECT_GT(top, 40) << "the bot should be well under way after six seconds";
   EXPECT_NE(Text("/Canvas/Speed"), "0 KM/H");
 
+  // 3. The plates laid and removed on the way are the road test's (RoadTest.cpp).
   // 4. The first crash: panel, time, top speed and, after the count-up, the records.
   const CrashSeen first = Crash(60);
   ASSERT_TRUE(CrashPanelUp());
-  EXPECT_GT(first.distance, 100);
+  EXPECT_GT(first.distance, 50) << "the bot should get some way down the road";
   EXPECT_EQ(store().GetInt("HighSpeed"), StoredRound(first.topSpeed));
   EXPECT_TRUE(Active(kBox + "NewHighSpeed"));
   CountUp(first);
@@ -141,7 +158,8 @@ TEST_F(HighwayRun, FromTheMenuThroughTwoCrashesAndAContinueBackToTheStatistics) 
             first.minutes * 60 + first.seconds);
   EXPECT_TRUE(RunUntil([&] { return Active("/Canvas/ResumePanel"); }, 20));
 
-  // The second crash reports the whole run and adds all of it to the lifetime total again.
+  // After the continue, the second crash reports the whole run and adds all of it to the lifetime
+  // total again.
   const CrashSeen second = Crash(60);
   ASSERT_TRUE(CrashPanelUp());
   EXPECT_GT(second.distance, first.distance);

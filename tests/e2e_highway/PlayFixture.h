@@ -33,7 +33,9 @@ constexpr double kStep = 1.0 / 60.0;
 constexpr unsigned long long kSeed = 7;
 
 /// Nearest whole number with halves to even, as the game stores records.
-inline int StoredRound(double v) { return int(std::nearbyint(v)); }
+inline int StoredRound(double v) {
+  return int(std::nearbyint(v));
+}
 
 /// Where pictures and other keepsakes of a run go: ${CD_BINARY_DIR}/screenshots.
 inline fs::path KeepDir() {
