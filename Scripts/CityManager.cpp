@@ -1,9 +1,9 @@
 #include "Scripts/CityManager.h"
 
 #include "Scripts/Format.h"
-#include "Scripts/PlayerTime.h"
 #include "Scripts/Highway/CarCrash.h"
 #include "Scripts/Highway/PlateSpawn.h"
+#include "Scripts/PlayerTime.h"
 #include "platform/ads/AdService.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioSource.h"
@@ -41,7 +41,9 @@ void RequestInterstitial() {
   if (cd::AdService* ads = cd::AdService::Instance()) ads->ShowInterstitial();
 }
 
-bool InRange(int i, size_t n) { return i >= 0 && size_t(i) < n; }
+bool InRange(int i, size_t n) {
+  return i >= 0 && size_t(i) < n;
+}
 
 }  // namespace
 
@@ -268,7 +270,9 @@ void CityManager::ControlSelect(int choice) {
   if (choice == 0 || choice == 1) cd::VehicleController::SetControlType(choice);
 }
 
-void CityManager::DriveStyleSelect(int preset) { cd::VehicleController::SetPreset(preset); }
+void CityManager::DriveStyleSelect(int preset) {
+  cd::VehicleController::SetPreset(preset);
+}
 
 void CityManager::SpawnPersonInFrontOfCar() {
   if (!InRange(CarSelect, Cars.size()) || !Cars[size_t(CarSelect)] || !PersonObj) return;

@@ -39,18 +39,18 @@ class CityManager : public cd::Component {
 
   // Settings ----------------------------------------------------------------------------------
   bool EnableAdBreaks = false;
-  cd::Ref<cd::GameObject> AdBreakText;     // notice during the last 5 s before a break
-  cd::Ref<cd::Label> counterText;          // the break countdown in whole seconds
-  float AdTimer = 0;                       // seconds of game time between breaks
+  cd::Ref<cd::GameObject> AdBreakText;  // notice during the last 5 s before a break
+  cd::Ref<cd::Label> counterText;       // the break countdown in whole seconds
+  float AdTimer = 0;                    // seconds of game time between breaks
   cd::Ref<cd::GameObject> RewardedAdButton;
   cd::Ref<cd::Label> RewardedUsage;
-  cd::Ref<cd::Label> countdownText;        // 3, 2, 1 of the resume countdown
+  cd::Ref<cd::Label> countdownText;  // 3, 2, 1 of the resume countdown
   cd::Ref<cd::GameObject> ResumeText;
   cd::Ref<cd::GameObject> LoadingPanel;
   std::vector<cd::Ref<cd::GameObject>> Cars;  // in car-index order
   cd::Ref<cd::GameObject> CarSpawnPosition;
-  cd::Ref<cd::Label> distanceText;         // 52.3 M; the highway crash reads it
-  cd::Ref<cd::Label> speedText;            // 87 KM/H
+  cd::Ref<cd::Label> distanceText;  // 52.3 M; the highway crash reads it
+  cd::Ref<cd::Label> speedText;     // 87 KM/H
   bool HavePersonStartInCar = false;
   std::vector<cd::Ref<cd::EnterableVehicle>> CarKiv;
   cd::Ref<cd::DirectionalLight> LightNshadows;
@@ -72,10 +72,11 @@ class CityManager : public cd::Component {
   std::vector<cd::Ref<cd::GameObject>> Content;  // pages shown one at a time
 
   // Working values ------------------------------------------------------------------------------
-  // The advert-break countdown. Double, not float: with breaks off it starts at 1,000,000 s, where a
-  // float cannot take a frame's step off (its spacing there is 1/16 s) and would never count down.
+  // The advert-break countdown. Double, not float: with breaks off it starts at 1,000,000 s, where
+  // a float cannot take a frame's step off (its spacing there is 1/16 s) and would never count
+  // down.
   double timerCounter = 0;
-  float startZ = 0;        // the chosen car's z at activation
+  float startZ = 0;  // the chosen car's z at activation
   cd::Ref<cd::VehicleController> activeCar;
   float highestSpeed = 0;  // km/h since the level was loaded; the highway crash reads it
   int32_t Count = 0;       // the page of Content on show

@@ -8,7 +8,9 @@
 
 CD_REGISTER(PlayerTime);
 
-void PlayerTime::Declare(cd::Fields<PlayerTime>& f) { f.Add("timerText", &PlayerTime::timerText); }
+void PlayerTime::Declare(cd::Fields<PlayerTime>& f) {
+  f.Add("timerText", &PlayerTime::timerText);
+}
 
 void PlayerTime::OnActivate() {
   if (CityManager::ContinueOrNot != 1) ContinueTime = 0;

@@ -26,6 +26,6 @@ class PlayerTime : public cd::Component {
   // Game state --------------------------------------------------------------------------------
   CD_STATE(std::string, FinalRaceTime);  // the clock as a finish text, "Time: 0" + the time
   CD_STATE(int32_t, CurrentMinutes);
-  CD_STATE(int32_t, CurrentSeconds);     // 0 to 59, beyond the minutes
-  CD_STATE(float, ContinueTime);         // seconds earlier attempts of a continued run used
+  CD_STATE(int32_t, CurrentSeconds);  // 0 to 59, beyond the minutes
+  CD_STATE(float, ContinueTime);      // seconds earlier attempts of a continued run used
 };

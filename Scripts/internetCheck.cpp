@@ -43,7 +43,9 @@ cd::Routine internetCheck::ChangeScene() {
   }
 }
 
-void internetCheck::SceneLoad(int sceneIndex) { engine().LoadScene(sceneIndex); }
+void internetCheck::SceneLoad(int sceneIndex) {
+  engine().LoadScene(sceneIndex);
+}
 
 void internetCheck::RetryConnection() {
   cd::Log::Info("Retrying to load the scene...");

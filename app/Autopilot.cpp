@@ -10,7 +10,9 @@
 
 namespace {
 
-bool IsTraffic(std::string_view name) { return name == "AIcar" || name == "AIbike"; }
+bool IsTraffic(std::string_view name) {
+  return name == "AIcar" || name == "AIbike";
+}
 
 void CollectTraffic(const cd::GameObject& o, std::vector<cd::Vec3>& out) {
   if (!o.ActiveInScene()) return;
@@ -45,16 +47,20 @@ bool Autopilot::LaneClear(float laneX, float carZ, float ahead, float behind) co
 }
 
 void Autopilot::Drive(cd::Engine& engine, cd::Input& input) {
-  if (engine.SceneIndex() != lastScene_) {
-    lastScene_ = engine.SceneIndex();
+  // A scene load (a new level, a restart, a continue) starts a new run: the level time goes back.
+  if (engine.time.levelTime < lastLevelTime_) {
     hasLane_ = false;
     runTime_ = 0;
   }
-  cd::VehicleController* car = nullptr;
-  std::vector<cd::VehicleController*> cars;
-  engine.FindComponents(cars);
-  for (cd::VehicleController* c : cars)
-    if (c->playerControl) car = c;
+  lastLevelTime_ = engine.time.levelTime;
+  if (!car_ || !car_->IsLive() || !car_->playerControl) {
+    car_.reset();
+    std::vector<cd::VehicleController*> cars;
+    engine.FindComponents(cars);
+    for (cd::VehicleController* c : cars)
+      if (c->playerControl) car_ = c;
+  }
+  cd::VehicleController* car = car_.get();
   if (!car || engine.time.timeScale == 0) {
     for (const char* axis : {"Throttle", "Brake", "Steering", "Handbrake"}) input.SetAxis(axis, 0);
     return;

@@ -6,6 +6,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Random.h"
+#include "platform/core/Ref.h"
 
 namespace cd {
 class Engine;
@@ -35,6 +36,7 @@ class Autopilot {
   float runTime_ = 0;
   float decideIn_ = 0;
   int laneChanges_ = 0;
-  int lastScene_ = -1;
+  cd::Ref<cd::VehicleController> car_;  // found again only when it goes away
+  double lastLevelTime_ = 0;
   bool hasLane_ = false;
 };

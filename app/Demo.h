@@ -20,6 +20,6 @@ class Demo {
   void PrintStats(Game& game);
 
   Stage stage_ = Stage::Startup;
-  double waited_ = 0;        // real seconds in the current wait
-  double crashedFor_ = -1;   // real seconds the crash panel has been up, -1 while it is not
+  double waited_ = 0;       // real seconds in the current wait
+  double crashedFor_ = -1;  // real seconds the crash panel has been up, -1 while it is not
 };

@@ -15,9 +15,9 @@ struct TimedEvent {
   long long frame = -1;  // -1: by time
   double time = 0;
   enum class Kind { Call, Press, Axis, Network } kind = Kind::Call;
-  std::string text;      // the call, the button path or the axis name
-  float value = 0;       // axis value
-  bool on = false;       // network
+  std::string text;  // the call, the button path or the axis name
+  float value = 0;   // axis value
+  bool on = false;   // network
 };
 
 /// Reads the events file; false with `error` naming the file, the entry and what was expected.

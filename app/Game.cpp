@@ -2,18 +2,18 @@
 
 #include "platform/ads/AdService.h"
 #include "platform/app_platform/Display.h"
-#include "platform/render/Renderer.h"
-#include "platform/ui/OnScreenControls.h"
-#include "platform/ui/UiSystem.h"
-#include "platform/vehicle/VehicleController.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/level/Level.h"
 #include "platform/nav/Navigation.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Renderer.h"
 #include "platform/storage/StoredSettings.h"
+#include "platform/ui/OnScreenControls.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/vehicle/DriverInput.h"
+#include "platform/vehicle/VehicleController.h"
 
 namespace {
 

@@ -51,7 +51,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       const char* v = value("a step in seconds");
       if (!v) return false;
       double d = 0;
-      if (!Number(v, d) || !(d > 0 && d <= 1)) return bad(v, "a step in seconds above 0, at most 1");
+      if (!Number(v, d) || !(d > 0 && d <= 1))
+        return bad(v, "a step in seconds above 0, at most 1");
       o.dt = d;
     } else if (flag == "--seed") {
       const char* v = value("a number");

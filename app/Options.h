@@ -11,15 +11,15 @@ struct Options {
   std::optional<long long> frames;  // stop after this many frames
   std::optional<double> dt;         // fixed real step instead of the clock
   unsigned long long seed = 1;
-  std::string dataDir;              // empty: the user's data folder
-  std::optional<bool> network;      // what reachability reports
+  std::string dataDir;          // empty: the user's data folder
+  std::optional<bool> network;  // what reachability reports
   bool autopilot = false;
   std::string screenshot;
   bool checkLevels = false;
   std::string sceneFile;
   std::string eventsFile;
   std::string dumpFile;
-  std::string levelsDir;            // empty: the levels folder of this build
+  std::string levelsDir;  // empty: the levels folder of this build
 };
 
 /// Parses argv. On a wrong argument returns false with `error` naming the flag and what it takes.

@@ -14,17 +14,17 @@
 #include "app/Events.h"
 #include "app/Game.h"
 #include "app/Options.h"
+#include "platform/ads/AdService.h"
+#include "platform/app_platform/Display.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Operations.h"
-#include "platform/ads/AdService.h"
 #include "platform/input/Input.h"
 #include "platform/level/Level.h"
+#include "platform/render/Renderer.h"
 #include "platform/services/Services.h"
 #include "platform/storage/StoredSettings.h"
-#include "platform/app_platform/Display.h"
-#include "platform/audio/Audio.h"
-#include "platform/render/Renderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -33,7 +33,8 @@ namespace {
 
 std::string DefaultDataDir() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/citydrive";
-  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/citydrive";
+  if (const char* h = std::getenv("HOME"); h && *h)
+    return std::string(h) + "/.local/share/citydrive";
   return ".citydrive";
 }
 
@@ -95,9 +96,15 @@ bool WriteDump(const std::string& path, cd::Engine& engine, const cd::StoredSett
 
 void Apply(const TimedEvent& e, Game& game) {
   switch (e.kind) {
-    case TimedEvent::Kind::Call: cd::CallOperation(game.engine, e.text); break;
-    case TimedEvent::Kind::Network: cd::Services::SetNetworkOverride(e.on); break;
-    case TimedEvent::Kind::Axis: game.input().SetAxis(e.text, e.value); break;
+    case TimedEvent::Kind::Call:
+      cd::CallOperation(game.engine, e.text);
+      break;
+    case TimedEvent::Kind::Network:
+      cd::Services::SetNetworkOverride(e.on);
+      break;
+    case TimedEvent::Kind::Axis:
+      game.input().SetAxis(e.text, e.value);
+      break;
     case TimedEvent::Kind::Press: {
       cd::GameObject* o = game.engine.FindPath(e.text);
       cd::Button* b = o ? o->GetComponent<cd::Button>() : nullptr;
@@ -190,8 +197,8 @@ int main(int argc, char** argv) {
 
   // Headless without a frame count or a script of events, the runner plays the demo; it runs on a
   // fixed step as fast as it can. In a window the game runs on the clock.
-  const bool demo = opt.headless && !opt.frames && events.empty() && opt.sceneFile.empty() &&
-                    opt.scene == 0;
+  const bool demo =
+      opt.headless && !opt.frames && events.empty() && opt.sceneFile.empty() && opt.scene == 0;
   std::unique_ptr<Demo> director = demo ? std::make_unique<Demo>() : nullptr;
   std::unique_ptr<Autopilot> autopilot =
       opt.autopilot || demo ? std::make_unique<Autopilot>(opt.seed) : nullptr;

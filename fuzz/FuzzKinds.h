@@ -12,7 +12,9 @@ struct FuzzAsset : cd::Asset {
   static constexpr const char* kTypeName = "FuzzAsset";
   float size = 1;
   std::string label;
-  static void Declare(cd::Fields<FuzzAsset>& f) { f.Add("size", &FuzzAsset::size).Add("label", &FuzzAsset::label); }
+  static void Declare(cd::Fields<FuzzAsset>& f) {
+    f.Add("size", &FuzzAsset::size).Add("label", &FuzzAsset::label);
+  }
 };
 
 struct FuzzTarget : cd::Component {

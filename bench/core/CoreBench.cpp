@@ -20,7 +20,9 @@ struct Part : cd::Component {
   CD_COMPONENT(Part)
   cd::Ref<cd::GameObject> root;
   float speed = 1;
-  static void Declare(cd::Fields<Part>& f) { f.Add("root", &Part::root).Add("speed", &Part::speed); }
+  static void Declare(cd::Fields<Part>& f) {
+    f.Add("root", &Part::root).Add("speed", &Part::speed);
+  }
 };
 
 struct Looper : cd::Component {

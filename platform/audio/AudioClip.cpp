@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <tuple>
 
 #include "platform/core/AssetType.h"
 #include "platform/core/Log.h"
@@ -419,6 +421,15 @@ void AudioClip::Prepare() {
   const float p = std::isfinite(pitch) && pitch > 0.05f ? std::min(pitch, 8.0f) : 1.0f;
   const float T =
       std::isfinite(seconds) && seconds > 0 ? std::min(seconds, 30.0f) : info->naturalSeconds;
+  // Every scene load prepares its clips again; synthesis is the costly part of a load, and the
+  // same settings always give the same samples, so they are made once per run of the app.
+  static std::map<std::tuple<std::string, float, float, float>, std::vector<int16_t>> made;
+  const float level = std::isfinite(volume) ? volume : 0.9f;  // NaN would break the map's order
+  const auto key = std::make_tuple(synth, T, p, level);
+  if (auto it = made.find(key); it != made.end()) {
+    samples_ = it->second;
+    return;
+  }
   std::vector<float> out(std::max<size_t>(1, size_t(T * kRate)), 0.0f);
   info->synth(out, T, p);
 
@@ -430,10 +441,11 @@ void AudioClip::Prepare() {
   }
   float peak = 1e-6f;
   for (float s : out) peak = std::max(peak, std::abs(s));
-  const float gain = std::clamp(std::isfinite(volume) ? volume : 0.9f, 0.0f, 1.0f) / peak;
+  const float gain = std::clamp(level, 0.0f, 1.0f) / peak;
   samples_.resize(out.size());
   for (size_t i = 0; i < out.size(); ++i)
     samples_[i] = int16_t(std::lround(std::clamp(out[i] * gain, -1.0f, 1.0f) * 32767));
+  made.emplace(key, samples_);
 }
 
 }  // namespace cd

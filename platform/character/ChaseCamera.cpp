@@ -24,7 +24,9 @@ GameObject* ChaseCamera::Target() const {
   return nullptr;
 }
 
-void ChaseCamera::OnActivate() { Snap(); }
+void ChaseCamera::OnActivate() {
+  Snap();
+}
 
 void ChaseCamera::Snap() {
   GameObject* t = Target();

@@ -2,10 +2,10 @@
 // The driving camera: it follows a car from behind and above, swinging round with the car's
 // heading a little late, as a player expects of a chase view. It moves in game time, so a frozen
 // game (a crash, the pause) holds the picture still.
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
-
-#include <vector>
 
 namespace cd {
 
@@ -16,12 +16,12 @@ class ChaseCamera : public Component {
 
   // Settings --------------------------------------------------------------------------------
   std::vector<Ref<GameObject>> targets;  // the first one active in the scene is followed
-  float distance = 7;       // metres behind the target
-  float height = 2.6f;      // metres above it
-  float lookHeight = 1.0f;  // the point looked at, above the target's origin
-  float lookAhead = 4;      // metres ahead of the target that the view aims at
-  float followRate = 6;     // 1/s: how fast the camera catches up with its place
-  float turnRate = 4;       // 1/s: how fast it swings round behind a turning car
+  float distance = 7;                    // metres behind the target
+  float height = 2.6f;                   // metres above it
+  float lookHeight = 1.0f;               // the point looked at, above the target's origin
+  float lookAhead = 4;                   // metres ahead of the target that the view aims at
+  float followRate = 6;                  // 1/s: how fast the camera catches up with its place
+  float turnRate = 4;                    // 1/s: how fast it swings round behind a turning car
 
   void OnActivate() override;
   void OnFrameTick() override;

@@ -24,9 +24,13 @@ const AssetType* Find(std::string_view name);
 
 namespace detail {
 template <class T>
-concept HasAssetDeclare = requires(Fields<T>& f) { T::Declare(f); };
+concept HasAssetDeclare = requires(Fields<T>& f) {
+  T::Declare(f);
+};
 template <class T>
-concept HasPrepare = requires(T& t) { t.Prepare(); };
+concept HasPrepare = requires(T& t) {
+  t.Prepare();
+};
 }  // namespace detail
 
 template <class T>

@@ -31,7 +31,9 @@ std::map<std::string, AssetType, std::less<>>& AssetTypes() {
 }
 }  // namespace
 
-void ComponentRegistry::Add(const ComponentType& type) { Types()[type.name] = &type; }
+void ComponentRegistry::Add(const ComponentType& type) {
+  Types()[type.name] = &type;
+}
 
 const ComponentType* ComponentRegistry::Find(std::string_view name) {
   auto it = Types().find(name);
@@ -56,10 +58,18 @@ const AssetType* AssetRegistry::Find(std::string_view name) {
 
 Component::~Component() = default;
 
-Engine& Component::engine() const { return object_->engine(); }
-const Time& Component::time() const { return object_->engine().time; }
+Engine& Component::engine() const {
+  return object_->engine();
+}
+const Time& Component::time() const {
+  return object_->engine().time;
+}
 
-void Component::StartRoutine(Routine routine) { engine().StartRoutine(*this, std::move(routine)); }
-void Component::StopAllRoutines() { engine().StopRoutines(*this); }
+void Component::StartRoutine(Routine routine) {
+  engine().StartRoutine(*this, std::move(routine));
+}
+void Component::StopAllRoutines() {
+  engine().StopRoutines(*this);
+}
 
 }  // namespace cd

@@ -87,13 +87,15 @@ class Component : public Handled {
   unsigned long long order_ = 0;  // scene order: creation order, depth first at load
   bool activated_ = false;
   bool live_ = false;
-  bool queued_ = false;           // waiting in the activation queue
-  int routines_ = 0;              // routines alive in the scheduler
+  bool queued_ = false;  // waiting in the activation queue
+  int routines_ = 0;     // routines alive in the scheduler
 };
 
 namespace detail {
 template <class T>
-concept HasDeclare = requires(Fields<T>& f) { T::Declare(f); };
+concept HasDeclare = requires(Fields<T>& f) {
+  T::Declare(f);
+};
 
 template <class T>
 ComponentType MakeType() {

@@ -56,7 +56,9 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
   return o;
 }
 
-GameObject* Engine::CreateTemplate(std::string name) { return NewObject(std::move(name), nullptr, true); }
+GameObject* Engine::CreateTemplate(std::string name) {
+  return NewObject(std::move(name), nullptr, true);
+}
 
 void Engine::Reparent(GameObject& o, GameObject* parent) {
   auto& from = o.parent_ ? o.parent_->children_ : (o.template_ ? templates_ : roots_);
@@ -173,7 +175,9 @@ GameObject* Engine::FindPath(std::string_view path) const {
   return nullptr;
 }
 
-std::vector<GameObject*> Engine::Roots() const { return roots_; }
+std::vector<GameObject*> Engine::Roots() const {
+  return roots_;
+}
 
 // Activation and ticks ----------------------------------------------------------------------
 
@@ -237,8 +241,8 @@ void Engine::RebuildTickLists() {
 
 void Engine::StartRoutine(Component& owner, Routine routine) {
   if (!owner.live_) {
-    Log::Error("A routine was started on " + owner.type_->name + " of " +
-               owner.object_->Path() + " while it is not active; it does not run.");
+    Log::Error("A routine was started on " + owner.type_->name + " of " + owner.object_->Path() +
+               " while it is not active; it does not run.");
     return;
   }
   Routine::Handle h = routine.Release();
@@ -367,7 +371,9 @@ void Engine::UnloadScene() {
   destroyQueue_.clear();
 }
 
-void Engine::LoadScene(int sceneIndex) { pendingScene_ = sceneIndex; }
+void Engine::LoadScene(int sceneIndex) {
+  pendingScene_ = sceneIndex;
+}
 
 bool Engine::LoadSceneNow(int sceneIndex) {
   pendingScene_ = -1;
@@ -395,7 +401,9 @@ void Engine::DestroyAll() {
   activationQueue_.clear();
 }
 
-void Engine::RemoveSubsystem(Subsystem* s) { std::erase(subsystems_, s); }
+void Engine::RemoveSubsystem(Subsystem* s) {
+  std::erase(subsystems_, s);
+}
 
 void Engine::Shutdown() {
   for (Subsystem* s : subsystems_) s->Shutdown();

@@ -23,7 +23,19 @@ namespace cd {
 class Component;
 class GameObject;
 
-enum class FieldKind { Bool, Int, Float, String, Vec2, Vec3, Color, Enum, Object, Component, Asset };
+enum class FieldKind {
+  Bool,
+  Int,
+  Float,
+  String,
+  Vec2,
+  Vec3,
+  Color,
+  Enum,
+  Object,
+  Component,
+  Asset
+};
 
 /// Maps handles of a template's parts to the handles of their copies while spawning.
 struct Remap {
@@ -46,9 +58,9 @@ struct FieldInfo {
   std::string name;
   FieldKind kind = FieldKind::Int;
   bool isList = false;
-  std::string targetType;                          // Component and Asset kinds: the type's name
-  bool (*isA)(const void* target) = nullptr;       // Component: target is a Component*; Asset: Asset*
-  std::vector<EnumName> enumNames;                 // Enum kind
+  std::string targetType;                     // Component and Asset kinds: the type's name
+  bool (*isA)(const void* target) = nullptr;  // Component: target is a Component*; Asset: Asset*
+  std::vector<EnumName> enumNames;            // Enum kind
   std::function<void*(void* holder)> addr;
   void (*copy)(void* dst, const void* src, const Remap& remap) = nullptr;  // whole member
   size_t (*listSize)(const void* list) = nullptr;

@@ -10,11 +10,15 @@ std::vector<void (*)()>& Resets() {
 }
 }  // namespace
 
-StateEntry::StateEntry(void (*reset)(), const char*) { Resets().push_back(reset); }
+StateEntry::StateEntry(void (*reset)(), const char*) {
+  Resets().push_back(reset);
+}
 
 void GameState::ResetAll() {
   for (auto* r : Resets()) r();
 }
-int GameState::Count() { return int(Resets().size()); }
+int GameState::Count() {
+  return int(Resets().size());
+}
 
 }  // namespace cd

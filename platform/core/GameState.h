@@ -25,6 +25,8 @@ int Count();
 
 }  // namespace cd
 
-#define CD_STATE(Type, Name) \
-  static inline Type Name{}; \
-  static inline const ::cd::StateEntry Name##_state_ { [] { Name = Type{}; }, #Name }
+#define CD_STATE(Type, Name)                           \
+  static inline Type Name{};                           \
+  static inline const ::cd::StateEntry Name##_state_ { \
+    [] { Name = Type{}; }, #Name                       \
+  }

@@ -30,11 +30,21 @@ void Write(LogLevel level, std::string_view text) {
 
 }  // namespace
 
-void Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Error(std::string_view text) { Write(LogLevel::Error, text); }
-const std::vector<LogLine>& Lines() { return S().lines; }
-void Clear() { S().lines.clear(); }
-void SetEcho(bool on) { S().echo = on; }
+void Info(std::string_view text) {
+  Write(LogLevel::Info, text);
+}
+void Error(std::string_view text) {
+  Write(LogLevel::Error, text);
+}
+const std::vector<LogLine>& Lines() {
+  return S().lines;
+}
+void Clear() {
+  S().lines.clear();
+}
+void SetEcho(bool on) {
+  S().echo = on;
+}
 
 bool Has(LogLevel level, std::string_view text) {
   for (const LogLine& l : S().lines)

@@ -56,14 +56,15 @@ bool CallObjectOperation(Engine& engine, const OperationCall& call, const std::s
     o->SetActive(!o->ActiveSelf());
     return true;
   }
-  Log::Error("Operation " + where + ": objects offer SetActive(true), SetActive(false) and Toggle.");
+  Log::Error("Operation " + where +
+             ": objects offer SetActive(true), SetActive(false) and Toggle.");
   return false;
 }
 }  // namespace
 
 bool CallOperation(Engine& engine, const OperationCall& call) {
-  const std::string where = (call.path.empty() ? "" : call.path + ":") + call.component + "." +
-                            call.operation;
+  const std::string where =
+      (call.path.empty() ? "" : call.path + ":") + call.component + "." + call.operation;
   if (call.component == "GameObject") return CallObjectOperation(engine, call, where);
   const ComponentType* type = ComponentRegistry::Find(call.component);
   if (!type) {

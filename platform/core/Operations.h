@@ -16,7 +16,7 @@ struct OperationCall {
   std::string path;       // empty: the first live component of the kind
   std::string component;  // the component kind's registered name
   std::string operation;
-  std::string argument;   // as written; empty when there are no parentheses
+  std::string argument;  // as written; empty when there are no parentheses
   bool hasArgument = false;
 };
 

@@ -8,7 +8,9 @@ uint64_t SplitMix(uint64_t& x) {
   z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
   return z ^ (z >> 31);
 }
-uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t Rotl(uint64_t x, int k) {
+  return (x << k) | (x >> (64 - k));
+}
 }  // namespace
 
 void Random::Seed(uint64_t seed) {
@@ -27,7 +29,9 @@ uint64_t Random::Next() {
   return result;
 }
 
-double Random::Uniform() { return double(Next() >> 11) * 0x1.0p-53; }
+double Random::Uniform() {
+  return double(Next() >> 11) * 0x1.0p-53;
+}
 
 int Random::Range(int min, int maxExclusive) {
   if (maxExclusive <= min) return min;
@@ -37,8 +41,9 @@ int Random::Range(int min, int maxExclusive) {
   return int(int64_t(min) + int64_t(r));
 }
 
-
-float Random::Range(float min, float max) { return min + float(Uniform()) * (max - min); }
+float Random::Range(float min, float max) {
+  return min + float(Uniform()) * (max - min);
+}
 
 Vec3 Random::InsideUnitSphere() {
   for (;;) {

@@ -24,15 +24,23 @@ struct Refusal {
 
 std::string KindOf(const json& v) {
   switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "true or false";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return "true or false";
     case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "a whole number";
-    case json::value_t::number_float: return "a number with a fraction";
-    case json::value_t::string: return "a text";
-    case json::value_t::array: return "a list";
-    case json::value_t::object: return "an object";
-    default: return "something else";
+    case json::value_t::number_unsigned:
+      return "a whole number";
+    case json::value_t::number_float:
+      return "a number with a fraction";
+    case json::value_t::string:
+      return "a text";
+    case json::value_t::array:
+      return "a list";
+    case json::value_t::object:
+      return "an object";
+    default:
+      return "something else";
   }
 }
 
@@ -60,7 +68,8 @@ float Number(const json& v, const std::string& where) {
 
 template <int N>
 glm::vec<N, float> Vector(const json& v, const std::string& where) {
-  if (!v.is_array() || v.size() != N) Refuse(where, "a list of " + std::to_string(N) + " numbers", v);
+  if (!v.is_array() || v.size() != N)
+    Refuse(where, "a list of " + std::to_string(N) + " numbers", v);
   glm::vec<N, float> out;
   for (int i = 0; i < N; ++i) out[i] = Number(v[i], where + "/" + std::to_string(i));
   return out;
@@ -71,7 +80,8 @@ Color ColourOf(const json& v, const std::string& where) {
     const std::string s = v.get<std::string>();
     const bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
                     s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
-    if (!ok) throw Refusal{where, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"" + s + "\""};
+    if (!ok)
+      throw Refusal{where, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"" + s + "\""};
     auto byte = [&](size_t i) { return float(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f; };
     return {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
   }
@@ -137,10 +147,14 @@ class Loader {
         const FieldInfo* f = nullptr;
         for (const FieldInfo& fi : t->fields)
           if (fi.name == key) f = &fi;
-        if (!f) throw Refusal{where + "/" + Escape(key), "unknown setting of " + type + Expected(t->fields)};
+        if (!f)
+          throw Refusal{where + "/" + Escape(key),
+                        "unknown setting of " + type + Expected(t->fields)};
         CheckValue(*f, v, where + "/" + Escape(key));
-        if (f->kind == FieldKind::Object || f->kind == FieldKind::Component || f->kind == FieldKind::Asset)
-          throw Refusal{where + "/" + Escape(key), "assets cannot reference scene objects or other assets"};
+        if (f->kind == FieldKind::Object || f->kind == FieldKind::Component ||
+            f->kind == FieldKind::Asset)
+          throw Refusal{where + "/" + Escape(key),
+                        "assets cannot reference scene objects or other assets"};
         SetValue(*f, f->addr(asset.get()), v);
       }
       if (t->prepare) t->prepare(*asset);
@@ -160,8 +174,8 @@ class Loader {
     if (!o.is_object()) Refuse(where, "an object", o);
     if (!o.contains("name") || !o["name"].is_string())
       throw Refusal{where, "expected \"name\": a text"};
-    static const char* const kKeys[] = {"name", "tag", "layer", "active", "position", "rotation",
-                                        "scale", "components", "children"};
+    static const char* const kKeys[] = {"name",     "tag",   "layer",      "active",  "position",
+                                        "rotation", "scale", "components", "children"};
     for (const auto& [key, v] : o.items()) {
       bool known = false;
       for (const char* k : kKeys) known = known || key == k;
@@ -213,7 +227,8 @@ class Loader {
       for (const auto& [key, v] : c.items()) {
         if (key == "type") continue;
         const FieldInfo* f = t->Field(key);
-        if (!f) throw Refusal{cw + "/" + Escape(key), "unknown setting of " + type + Expected(t->fields)};
+        if (!f)
+          throw Refusal{cw + "/" + Escape(key), "unknown setting of " + type + Expected(t->fields)};
         CheckValue(*f, v, cw + "/" + Escape(key));
       }
     }
@@ -233,17 +248,31 @@ class Loader {
       case FieldKind::Bool:
         if (!v.is_boolean()) Refuse(where, "true or false", v);
         break;
-      case FieldKind::Int: CheckInt(v, where); break;
-      case FieldKind::Float: Number(v, where); break;
+      case FieldKind::Int:
+        CheckInt(v, where);
+        break;
+      case FieldKind::Float:
+        Number(v, where);
+        break;
       case FieldKind::String:
         if (!v.is_string()) Refuse(where, "a text", v);
         break;
-      case FieldKind::Vec2: Vector<2>(v, where); break;
-      case FieldKind::Vec3: Vector<3>(v, where); break;
-      case FieldKind::Color: ColourOf(v, where); break;
-      case FieldKind::Enum: EnumValue(f, v, where); break;
+      case FieldKind::Vec2:
+        Vector<2>(v, where);
+        break;
+      case FieldKind::Vec3:
+        Vector<3>(v, where);
+        break;
+      case FieldKind::Color:
+        ColourOf(v, where);
+        break;
+      case FieldKind::Enum:
+        EnumValue(f, v, where);
+        break;
       case FieldKind::Object:
-      case FieldKind::Component: CheckReference(f, v, where); break;
+      case FieldKind::Component:
+        CheckReference(f, v, where);
+        break;
       case FieldKind::Asset: {
         if (v.is_null()) break;
         if (!v.is_string()) Refuse(where, "the name of an asset, or null", v);
@@ -298,9 +327,11 @@ class Loader {
 
   // Pass 2: build -----------------------------------------------------------------------------
 
-  GameObject* Build(const json& o, GameObject* parent, bool isTemplate, const std::string& parentPath) {
+  GameObject* Build(const json& o, GameObject* parent, bool isTemplate,
+                    const std::string& parentPath) {
     const std::string name = o["name"].get<std::string>();
-    GameObject* g = isTemplate && !parent ? engine_.CreateTemplate(name) : engine_.CreateObject(name, parent);
+    GameObject* g =
+        isTemplate && !parent ? engine_.CreateTemplate(name) : engine_.CreateObject(name, parent);
     const std::string path = parentPath + "/" + name;
     built_.emplace(path, g);  // the first of equal names wins
     if (o.contains("tag")) g->tag = o["tag"].get<std::string>();
@@ -336,14 +367,30 @@ class Loader {
 
   void SetValue(const FieldInfo& f, void* at, const json& v) {
     switch (f.kind) {
-      case FieldKind::Bool: *static_cast<bool*>(at) = v.get<bool>(); break;
-      case FieldKind::Int: *static_cast<int32_t*>(at) = v.get<int32_t>(); break;
-      case FieldKind::Float: *static_cast<float*>(at) = v.get<float>(); break;
-      case FieldKind::String: *static_cast<std::string*>(at) = v.get<std::string>(); break;
-      case FieldKind::Vec2: *static_cast<Vec2*>(at) = Vector<2>(v, ""); break;
-      case FieldKind::Vec3: *static_cast<Vec3*>(at) = Vector<3>(v, ""); break;
-      case FieldKind::Color: *static_cast<Color*>(at) = ColourOf(v, ""); break;
-      case FieldKind::Enum: *static_cast<int*>(at) = EnumValue(f, v, ""); break;
+      case FieldKind::Bool:
+        *static_cast<bool*>(at) = v.get<bool>();
+        break;
+      case FieldKind::Int:
+        *static_cast<int32_t*>(at) = v.get<int32_t>();
+        break;
+      case FieldKind::Float:
+        *static_cast<float*>(at) = v.get<float>();
+        break;
+      case FieldKind::String:
+        *static_cast<std::string*>(at) = v.get<std::string>();
+        break;
+      case FieldKind::Vec2:
+        *static_cast<Vec2*>(at) = Vector<2>(v, "");
+        break;
+      case FieldKind::Vec3:
+        *static_cast<Vec3*>(at) = Vector<3>(v, "");
+        break;
+      case FieldKind::Color:
+        *static_cast<Color*>(at) = ColourOf(v, "");
+        break;
+      case FieldKind::Enum:
+        *static_cast<int*>(at) = EnumValue(f, v, "");
+        break;
       case FieldKind::Object:
       case FieldKind::Component: {
         RefBase& ref = *static_cast<RefBase*>(at);

@@ -36,7 +36,8 @@ Outcome Citydrive(const std::string& args) {
 struct Runner : ::testing::Test {
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("cd_runner_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("cd_runner_" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -72,7 +73,7 @@ TEST_F(Runner, StartsTheMenuWhenTheNetworkIsThere) {
 
 TEST_F(Runner, ShowsTheRetryPanelWithoutNetworkAndItsButtonCloses) {
   const Outcome r = Citydrive("--headless --dt 0.02 --frames 400 --network off " + Data() +
-                          " --dump " + (dir / "off.json").string());
+                              " --dump " + (dir / "off.json").string());
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_NE(r.out.find("info No internet connection.\n"), std::string::npos) << r.out;
   const nlohmann::json dump = Dump("off.json");
@@ -86,8 +87,9 @@ TEST_F(Runner, ShowsTheRetryPanelWithoutNetworkAndItsButtonCloses) {
     {"frame": 320, "network": "on"},
     {"frame": 330, "call": "/Startup:internetCheck.RetryConnection"}
   ])");
-  const Outcome retry = Citydrive("--headless --dt 0.02 --frames 100000 --network off " + Data() +
-                              " --events " + events + " --dump " + (dir / "retry.json").string());
+  const Outcome retry =
+      Citydrive("--headless --dt 0.02 --frames 100000 --network off " + Data() + " --events " +
+                events + " --dump " + (dir / "retry.json").string());
   EXPECT_EQ(retry.exitCode, 0) << retry.out;
   EXPECT_NE(retry.out.find("info Retrying to load the scene..."), std::string::npos) << retry.out;
   EXPECT_EQ(Dump("retry.json")["scene"], 0);
@@ -99,8 +101,9 @@ TEST_F(Runner, RefusesABrokenSceneFileWithItsNameAndPlace) {
           "CloseTime": "soon"} ]} ]})");
   const Outcome r = Citydrive("--headless --frames 10 " + Data() + " --scene-file " + bad);
   EXPECT_NE(r.exitCode, 0);
-  EXPECT_NE(r.out.find(bad + ": /objects/0/components/0/CloseTime: expected a whole number, got a text"),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find(bad + ": /objects/0/components/0/CloseTime: expected a whole number, got a text"),
+      std::string::npos)
       << r.out;
 }
 
@@ -122,18 +125,18 @@ TEST_F(Runner, WrongArgumentsSayWhatIsWrong) {
     const char* args;
     const char* message;
   };
-  for (const Case c : {Case{"--frames ten", "--frames takes a number of frames"},
-                       Case{"--network maybe", "--network takes on or off"},
-                       Case{"--dt 0", "--dt takes a step in seconds"},
-                       Case{"--scene", "--scene needs a scene index"},
-                       Case{"--fly", "unknown flag '--fly'"},
-                       Case{"--screenshot x.png", "--screenshot needs --frames N"}}) {
+  for (const Case c :
+       {Case{"--frames ten", "--frames takes a number of frames"},
+        Case{"--network maybe", "--network takes on or off"},
+        Case{"--dt 0", "--dt takes a step in seconds"},
+        Case{"--scene", "--scene needs a scene index"}, Case{"--fly", "unknown flag '--fly'"},
+        Case{"--screenshot x.png", "--screenshot needs --frames N"}}) {
     const Outcome r = Citydrive(c.args);
     EXPECT_EQ(r.exitCode, 2) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
   }
   const Outcome events = Citydrive("--headless --frames 1 " + Data() + " --events " +
-                               File("e.json", R"([{"frame": 1, "jump": true}])"));
+                                   File("e.json", R"([{"frame": 1, "jump": true}])"));
   EXPECT_EQ(events.exitCode, 2);
   EXPECT_NE(events.out.find("/0: expected one of \"call\""), std::string::npos) << events.out;
 }

@@ -47,9 +47,9 @@ TEST_F(Frame, RunsItsStepsInOrder) {
                                                "world:end"}));
   Trace().clear();
   engine.Frame(0.02);
-  EXPECT_EQ(Trace(), (std::vector<std::string>{"a:physics", "b:physics", "world:step",
-                                               "world:contacts", "a:frame", "b:frame",
-                                               "world:end"}));
+  EXPECT_EQ(Trace(),
+            (std::vector<std::string>{"a:physics", "b:physics", "world:step", "world:contacts",
+                                      "a:frame", "b:frame", "world:end"}));
 }
 
 TEST_F(Frame, TimeStepsAndPhysicsTicksFollowTheTimeScale) {
@@ -174,9 +174,9 @@ TEST_F(Frame, SceneLoadsHappenAtTheEndOfTheFrame) {
   engine.Frame(0.02);  // Loader activates and asks; the probe still ticks in this frame
   EXPECT_EQ(engine.SceneIndex(), 3);
   EXPECT_EQ(built, (std::vector<int>{0, 3}));
-  EXPECT_EQ(Trace(), (std::vector<std::string>{"s0:physics", "world:step", "world:contacts",
-                                               "s0:frame", "s0:deactivate", "s0:destroy",
-                                               "world:end"}));
+  EXPECT_EQ(Trace(),
+            (std::vector<std::string>{"s0:physics", "world:step", "world:contacts", "s0:frame",
+                                      "s0:deactivate", "s0:destroy", "world:end"}));
   EXPECT_EQ(engine.Find("scene0"), nullptr);
   EXPECT_NE(engine.Find("keeper"), nullptr);
   engine.Frame(0.05);

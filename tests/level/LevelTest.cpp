@@ -108,7 +108,8 @@ TEST(SceneFile, ABrokenFileIsRefusedWithItsNamePlaceAndWhatWasExpected) {
       {R"({"objects": [ {"name": "a", "components": [ {"type": "FuzzEverything", "ints": [1, "2"]} ]} ]})",
        "/objects/0/components/0/ints/1: expected a whole number, got a text"},
       {R"({"objects": [ {"name": "a", "components": [ {"type": "FuzzEverything", "asset": "X"} ]} ]})",
-       "/objects/0/components/0/asset: expected the name of an asset of this scene, got \"X\", which "
+       "/objects/0/components/0/asset: expected the name of an asset of this scene, got \"X\", "
+       "which "
        "is not one"},
       {R"({"assets": {"X": {"type": "Paint"}}})", "/assets/X/type: unknown asset kind \"Paint\""},
       {R"({"objects": [ {"name": "a", "children": [ {"name": "b", "active": "yes"} ]} ]})",
@@ -141,11 +142,11 @@ TEST(BuildList, ListsScenesBesideItAndRefusesPathsThatLeave) {
     const char* text;
     bool ok;
   };
-  for (const Case c : {Case{R"({"scenes": ["a.json", "b.json"]})", true},
-                       Case{R"({"scenes": ["../secret.json"]})", false},
-                       Case{R"({"scenes": ["/etc/passwd"]})", false},
-                       Case{R"({"scenes": [3]})", false}, Case{R"({"levels": []})", false},
-                       Case{R"({"scenes": [)", false}}) {
+  for (const Case c :
+       {Case{R"({"scenes": ["a.json", "b.json"]})", true},
+        Case{R"({"scenes": ["../secret.json"]})", false},
+        Case{R"({"scenes": ["/etc/passwd"]})", false}, Case{R"({"scenes": [3]})", false},
+        Case{R"({"levels": []})", false}, Case{R"({"scenes": [)", false}}) {
     std::ofstream(dir / "build.json") << c.text;
     cd::BuildList b;
     std::string error;
