@@ -140,3 +140,23 @@ TEST_F(Runner, WrongArgumentsSayWhatIsWrong) {
   EXPECT_EQ(events.exitCode, 2);
   EXPECT_NE(events.out.find("/0: expected one of \"call\""), std::string::npos) << events.out;
 }
+
+TEST_F(Runner, EverySceneOfTheBuildRunsWithoutAnErrorLine) {
+  for (int scene = 0; scene < 4; ++scene) {
+    const Outcome r = Citydrive("--headless --dt 0.02 --frames 400 --autopilot --scene " +
+                                std::to_string(scene) + " " + Data());
+    EXPECT_EQ(r.exitCode, 0) << "scene " << scene << "\n" << r.out;
+    EXPECT_EQ(r.out.find("error "), std::string::npos) << "scene " << scene << "\n" << r.out;
+  }
+}
+
+TEST_F(Runner, TheHeadlessDemoPlaysTwoCrashesAndShowsTheRecords) {
+  const Outcome r = Citydrive("--headless " + Data());
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  for (const char* line : {"demo: first crash panel", "demo:   Time Taken: ",
+                           "demo: continuing after a rewarded advert", "demo: second crash panel",
+                           "demo:   ONLY 1 USAGE REMAINING", "demo: statistics panel",
+                           "demo:   LONGEST RUN ", "demo:   TOTAL DISTANCE ", "demo:   TOP SPEED "})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  EXPECT_EQ(r.out.find("error "), std::string::npos) << r.out;
+}
