@@ -35,10 +35,10 @@ def startup():
     s.mesh("StageDisc", "cylinder", radius=4.2, height=0.2, segments=48)
     s.add(ad_service())
     s.add(obj("Camera", pos=[0, 1.7, -6.5], rot=[8, 0, 0], comps=[comp("Camera", fov=45)]))
-    s.add(sun(direction=(-0.5, -1.0, 0.6), intensity=1.35, ambient=0.6))
-    s.add(sky(s, fog_start=30, fog_end=120, top="#0d1a33", horizon="#31466e", ground="#1a1f29"))
+    s.add(sun(direction=(-0.6, -0.9, 0.7), intensity=1.7, ambient=0.7))
+    s.add(sky(s, fog_start=30, fog_end=120, top="#1a2d52", horizon="#4d6796", ground="#262c38"))
     s.add(obj("Stage", pos=[0, -0.1, 0], comps=[renderer("StageDisc", material="Stage")]))
-    s.add(obj("Showcar", pos=[0, 0, 0], rot=[0, 150, 0],
+    s.add(obj("Showcar", pos=[0, 0, 0], rot=[0, 150, 0], comps=[comp("RotateMISC", X=0, Y=14, Z=0)],
               children=car_model("sports", "PaintRed", "RimBlack", painted=False)))
 
     segments = []
@@ -46,7 +46,7 @@ def startup():
         segments.append(image("Segment%d" % (i + 1), "#ffb21e",
                               rect((0, 0.5), pos=(14 + i * 176, 0), size=(164, 30), pivot=(0, 0.5)),
                               radius=10, active=False))
-    loading = panel("LoadingPanel", colour="#050a14", alpha=0.55, blocks=False, radius=0, children=[
+    loading = panel("LoadingPanel", colour="#050a14", alpha=0.2, blocks=False, radius=0, children=[
         label("Title", "CITYDRIVE", rect((0.5, 0.16), size=(1400, 170)), size=150, colour="#ffffff"),
         label("Subtitle", "CITY  -  DRIFT  -  HIGHWAY", rect((0.5, 0.27), size=(1200, 60)), size=44,
               colour="#ffb21e"),
