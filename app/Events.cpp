@@ -1,22 +1,17 @@
 #include "app/Events.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "platform/level/Level.h"
 
 bool LoadEvents(const std::string& path, std::vector<TimedEvent>& out, std::string& error) {
   using json = nlohmann::json;
-  std::ifstream in(path);
-  if (!in) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
+  std::string contents;
+  if (!cd::ReadTextFile(path, contents, error)) return false;
   json j;
   try {
-    j = json::parse(ss.str());
+    j = json::parse(contents);
   } catch (const json::parse_error& e) {
     error = path + ": not valid JSON (at byte " + std::to_string(e.byte) + ")";
     return false;

@@ -55,21 +55,14 @@ Game::Game(const GameOptions& o) {
     ok_ = false;
     return;
   }
-  engine.SetSceneBuilder([this, fromBuild = cd::MakeSceneBuilder(build)](cd::Engine& e, int index) {
-    if (index == overrideIndex_) {
-      overrideIndex_ = -1;
-      std::string err;
-      if (cd::LoadSceneFile(e, overrideFile_, err)) return true;
-      sceneFailure_ = err;
-      cd::Log::Error(err);
-      return false;
-    }
-    const size_t before = cd::Log::Lines().size();
-    if (fromBuild(e, index)) return true;
-    const auto& lines = cd::Log::Lines();
-    sceneFailure_ = lines.size() > before ? lines.back().text : "scene " + std::to_string(index);
-    return false;
-  });
+  engine.SetSceneBuilder(
+      [this, fromBuild = cd::MakeSceneBuilder(build, &sceneFailure_)](cd::Engine& e, int index) {
+        if (index != overrideIndex_) return fromBuild(e, index);
+        overrideIndex_ = -1;
+        if (cd::LoadSceneFile(e, overrideFile_, sceneFailure_)) return true;
+        cd::Log::Error(sceneFailure_);
+        return false;
+      });
 }
 
 bool Game::OpenDisplay(bool hidden, int width, int height) {

@@ -440,14 +440,8 @@ std::string BuildList::PathOf(int sceneIndex) const {
 
 bool LoadBuildList(const std::string& folder, BuildList& out, std::string& error) {
   const std::string path = folder + "/build.json";
-  std::ifstream in(path);
-  if (!in) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string text = ss.str();
+  std::string text;
+  if (!ReadTextFile(path, text, error)) return false;
   try {
     const json j = json::parse(text);
     if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
@@ -500,7 +494,7 @@ bool LoadSceneText(Engine& engine, std::string_view text, const std::string& fil
   return false;
 }
 
-bool LoadSceneFile(Engine& engine, const std::string& path, std::string& error) {
+bool ReadTextFile(const std::string& path, std::string& text, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = path + ": cannot be read";
@@ -508,23 +502,27 @@ bool LoadSceneFile(Engine& engine, const std::string& path, std::string& error) 
   }
   std::stringstream ss;
   ss << in.rdbuf();
-  return LoadSceneText(engine, ss.str(), path, error);
+  text = ss.str();
+  return true;
 }
 
-SceneBuilder MakeSceneBuilder(BuildList build) {
-  return [build = std::move(build)](Engine& engine, int sceneIndex) {
+bool LoadSceneFile(Engine& engine, const std::string& path, std::string& error) {
+  std::string text;
+  return ReadTextFile(path, text, error) && LoadSceneText(engine, text, path, error);
+}
+
+SceneBuilder MakeSceneBuilder(BuildList build, std::string* failure) {
+  return [build = std::move(build), failure](Engine& engine, int sceneIndex) {
     const std::string path = build.PathOf(sceneIndex);
-    if (path.empty()) {
-      Log::Error("Scene " + std::to_string(sceneIndex) + " is not in the build (it has " +
-                 std::to_string(build.scenes.size()) + " scenes).");
-      return false;
-    }
     std::string error;
-    if (!LoadSceneFile(engine, path, error)) {
-      Log::Error(error);
-      return false;
-    }
-    return true;
+    if (path.empty())
+      error = "Scene " + std::to_string(sceneIndex) + " is not in the build (it has " +
+              std::to_string(build.scenes.size()) + " scenes).";
+    else if (LoadSceneFile(engine, path, error))
+      return true;
+    Log::Error(error);
+    if (failure) *failure = error;
+    return false;
   };
 }
 

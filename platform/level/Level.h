@@ -42,7 +42,11 @@ bool LoadSceneText(Engine& engine, std::string_view json, const std::string& fil
                    std::string& error);
 
 /// A scene builder for Engine::SetSceneBuilder that loads scenes of the build list and writes a
-/// refused file's message as an error line.
-SceneBuilder MakeSceneBuilder(BuildList build);
+/// refused file's message as an error line; with `failure`, the message is also kept there (it must
+/// outlive the builder).
+SceneBuilder MakeSceneBuilder(BuildList build, std::string* failure = nullptr);
+
+/// The whole file as text; false with `error` ("<path>: cannot be read") when it cannot be read.
+bool ReadTextFile(const std::string& path, std::string& text, std::string& error);
 
 }  // namespace cd

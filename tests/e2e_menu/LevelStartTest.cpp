@@ -29,7 +29,22 @@ bool Matches(const std::string& text, const char* pattern) {
   return match;
 }
 
-using LevelStart = PlayedGame;
+struct LevelStart : PlayedGame {
+  // Foot down for three seconds: the HUD shows distance and speed in their formats and the advert
+  // countdown runs.
+  void DriveAndReadTheHud() {
+    game->input().SetAxis("Throttle", 1);
+    Play(0.2);
+    const int adCountdown = std::stoi(Text(kAdCounter));
+    Play(2.8);
+    const std::string distance = Text(kDistance), speed = Text(kSpeed);
+    EXPECT_TRUE(Matches(distance, kDistanceFormat)) << distance;
+    EXPECT_TRUE(Matches(speed, kSpeedFormat)) << speed;
+    EXPECT_GT(std::stof(distance), 1.0f) << distance;
+    EXPECT_GT(std::stoi(speed), 5) << speed;
+    EXPECT_LT(std::stoi(Text(kAdCounter)), adCountdown) << "the advert countdown runs";
+  }
+};
 
 // Which of the level's four cars are switched on, as "0100".
 std::string CarsOn(PlayedGame& t) {
@@ -54,16 +69,7 @@ TEST_F(LevelStart, TheHighwayChosenWithADrivingStyleDrivesPausesRestartsAndLeave
   EXPECT_EQ(CarsOn(*this), "0010");
 
   // Foot down. The speed display starts once the level has found the car (half a second in).
-  game->input().SetAxis("Throttle", 1);
-  Play(0.2);
-  const int adCountdown = std::stoi(Text(kAdCounter));
-  Play(2.8);
-  const std::string distance = Text(kDistance), speed = Text(kSpeed);
-  EXPECT_TRUE(Matches(distance, kDistanceFormat)) << distance;
-  EXPECT_TRUE(Matches(speed, kSpeedFormat)) << speed;
-  EXPECT_GT(std::stof(distance), 1.0f) << distance;
-  EXPECT_GT(std::stoi(speed), 5) << speed;
-  EXPECT_LT(std::stoi(Text(kAdCounter)), adCountdown) << "the advert countdown runs";
+  DriveAndReadTheHud();
   EXPECT_FALSE(Shown("/Canvas/AdBreak")) << "the break notice waits for the last 5 seconds";
 
   // Pause: sound and game time stand still, and so does everything that counts game time.
@@ -127,16 +133,7 @@ TEST_F(LevelStart, TheEndlessHighwayLoadsDirectlyWithTheChosenCar) {
   Arrive(kEndlessHighway);
   EXPECT_EQ(CarsOn(*this), "0001");
 
-  game->input().SetAxis("Throttle", 1);
-  Play(0.2);
-  const int adCountdown = std::stoi(Text(kAdCounter));
-  Play(2.8);
-  const std::string distance = Text(kDistance), speed = Text(kSpeed);
-  EXPECT_TRUE(Matches(distance, kDistanceFormat)) << distance;
-  EXPECT_TRUE(Matches(speed, kSpeedFormat)) << speed;
-  EXPECT_GT(std::stof(distance), 1.0f) << distance;
-  EXPECT_GT(std::stoi(speed), 5) << speed;
-  EXPECT_LT(std::stoi(Text(kAdCounter)), adCountdown);
+  DriveAndReadTheHud();
   EXPECT_EQ(cd::Log::Count(cd::LogLevel::Error, ""), 0);
 }
 
