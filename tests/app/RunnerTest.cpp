@@ -142,7 +142,10 @@ TEST_F(Runner, WrongArgumentsSayWhatIsWrong) {
 }
 
 TEST_F(Runner, EverySceneOfTheBuildRunsWithoutAnErrorLine) {
-  for (int scene = 0; scene < 4; ++scene) {
+  std::ifstream list(std::string(CD_SOURCE_DIR) + "/levels/build.json");
+  const int scenes = static_cast<int>(nlohmann::json::parse(list)["scenes"].size());
+  ASSERT_GE(scenes, 16);
+  for (int scene = 0; scene < scenes; ++scene) {
     const Outcome r = Citydrive("--headless --dt 0.02 --frames 400 --autopilot --scene " +
                                 std::to_string(scene) + " " + Data());
     EXPECT_EQ(r.exitCode, 0) << "scene " << scene << "\n" << r.out;

@@ -1,8 +1,14 @@
 """The scenes of the build, one function each (see build.py)."""
 from kit import *  # noqa: F401,F403
 
-# Scene indices of the build, as the buttons load them.
+# Scene indices of the build, as the buttons load them. Level progress ("RaceComplete") is stored
+# as a scene index, so the races and the parking levels keep their order here.
 STARTUP, MENU, HIGHWAY_PLATES, HIGHWAY_POOLED = 0, 1, 2, 3
+CITY = 4
+DRIFT_POINTS, DRIFT_COINS = 5, 6
+RACE_OPPONENT = 7
+RACE_TIMED = (8, 9, 10)       # RaceIndex 0, 1, 2
+PARKING = (11, 12, 13, 14, 15)
 
 # The four cars of the game, in car-index order: style, paint, rim, engine setup.
 def torque(*newton_metres):
@@ -91,3 +97,15 @@ def highway_plates():
 def highway_pooled():
     import highway_scene
     return highway_scene.build_pooled()
+
+
+def placeholder(name):
+    """A level whose scene is not built yet: a lit, empty stage with its name, so that the build
+    list already has every index the menu's buttons name."""
+    s = Scene(name)
+    standard_assets(s)
+    s.add(obj("Camera", pos=[0, 2, -6], rot=[10, 0, 0], comps=[comp("Camera", fov=60)]))
+    s.add(sun())
+    s.add(sky(s))
+    s.add(canvas([label("Title", name.upper(), rect((0.5, 0.4), size=(1400, 120)), size=80)]))
+    return s
