@@ -57,6 +57,78 @@ def heading(a, b):
     return math.degrees(math.atan2(b[0] - a[0], b[1] - a[1]))
 
 
+def offset_path(points, offset, closed):
+    """The path moved `offset` metres to the right of its direction of travel (left if negative),
+    mitring at the bends."""
+    n = len(points)
+    out = []
+    for i, p in enumerate(points):
+        dirs = []
+        if closed or i > 0:
+            a = points[i - 1]
+            dirs.append((p[0] - a[0], p[1] - a[1]))
+        if closed or i < n - 1:
+            b = points[(i + 1) % n]
+            dirs.append((b[0] - p[0], b[1] - p[1]))
+        nx = nz = 0.0
+        for dx, dz in dirs:
+            length = math.hypot(dx, dz)
+            nx += dz / length
+            nz += -dx / length
+        length = math.hypot(nx, nz)
+        # Keep the lane width through the bend: the mitre is longer than the offset.
+        cos_half = length / len(dirs)
+        k = offset / max(cos_half, 0.5) / length
+        out.append((round(p[0] + nx * k, 2), round(p[1] + nz * k, 2)))
+    return out
+
+
+def fillet(points, radius, step_degrees=30):
+    """The open path with each bend rounded off by an arc of `radius` metres, as points."""
+    out = [points[0]]
+    for i in range(1, len(points) - 1):
+        p, a, b = points[i], points[i - 1], points[i + 1]
+        din = (p[0] - a[0], p[1] - a[1])
+        dout = (b[0] - p[0], b[1] - p[1])
+        lin, lout = math.hypot(*din), math.hypot(*dout)
+        ux, uz = din[0] / lin, din[1] / lin
+        vx, vz = dout[0] / lout, dout[1] / lout
+        turn = math.acos(max(-1.0, min(1.0, ux * vx + uz * vz)))
+        if turn < math.radians(3):
+            out.append(p)
+            continue
+        t = min(radius * math.tan(turn / 2), lin / 2, lout / 2)
+        r = t / math.tan(turn / 2)
+        start = (p[0] - ux * t, p[1] - uz * t)
+        side = 1 if ux * vz - uz * vx < 0 else -1  # +1: the bend turns right
+        # The arc's centre lies `r` to the inside of the incoming direction.
+        cx, cz = start[0] + side * uz * r, start[1] - side * ux * r
+        n = max(2, int(math.ceil(math.degrees(turn) / step_degrees)))
+        a0 = math.atan2(start[0] - cx, start[1] - cz)
+        for k in range(n + 1):
+            ang = a0 + side * turn * k / n
+            out.append((round(cx + r * math.sin(ang), 2), round(cz + r * math.cos(ang), 2)))
+    out.append(points[-1])
+    return out
+
+
+def walls(s, name, points, closed=False, gap=0.9):
+    """Crash barriers along both edges of a road laid on `points`, continuous through the bends;
+    an open road is closed off at both ends too."""
+    kids = []
+    for side, label_ in ((1, "Right"), (-1, "Left")):
+        edge = offset_path(points, side * (ROAD_HALF + gap), closed)
+        legs = list(zip(edge, edge[1:] + edge[:1] if closed else edge[1:]))
+        for i, (a, b) in enumerate(legs):
+            kids.append(barrier(s, "%s%d" % (label_, i + 1), a, b))
+    if not closed:
+        right = offset_path(points, ROAD_HALF + gap, False)
+        left = offset_path(points, -(ROAD_HALF + gap), False)
+        kids.append(barrier(s, "StartEnd", left[0], right[0]))
+        kids.append(barrier(s, "FarEnd", left[-1], right[-1]))
+    return obj(name, children=kids)
+
+
 def road_path(s, name, points, closed=False):
     """Straight road pieces from point to point (x, z pairs) with a round pad at every bend."""
     kids = []

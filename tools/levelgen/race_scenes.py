@@ -1,5 +1,4 @@
-"""The races: one against an opponent car round a closed road, and three against the clock on
-roads of their own."""
+"""The races on roads closed to traffic: one against an opponent car, and three against the clock."""
 import math
 
 from kit import *  # noqa: F401,F403
@@ -8,53 +7,68 @@ import hud
 
 LANE_OFFSET = course.ROAD_LANE_WIDTH / 2
 
-# The opponent race's circuit, driven clockwise seen from above; the finish line lies across the
-# first leg just behind the starting grid, so a race is one lap.
-CIRCUIT = [(0, -10), (0, 50), (10, 72), (32, 82), (68, 82), (90, 72), (100, 50), (100, -10),
-           (90, -32), (68, -42), (32, -42), (10, -32)]
-FINISH_Z = -5
-GRID_Z = 6
+# The opponent race: a closed-off road with its bends, walled along both edges and at both ends,
+# from the starting grid to the finish 20 m before the far end.
+OPPONENT_ROAD = [(0, -20), (0, 60), (45, 105), (110, 105), (135, 65), (135, 0), (180, -35),
+                 (240, -35)]
 CLOSE_TIME = 3
 
-# The timed races: route, time limit (s), reward (coins). RaceIndex is the position in this list.
+# The timed races: road, time limit (s), reward (coins). RaceIndex is the position in this list.
 TIMED = [
     ("Timed race 1", [(0, 0), (0, 150), (110, 150)], 35, 1000),
     ("Timed race 2", [(0, 0), (0, 90), (60, 125), (60, 215), (0, 250)], 42, 2000),
     ("Timed race 3", [(0, 0), (0, 80), (-55, 115), (-55, 190), (15, 230), (95, 195), (95, 115)], 55,
      3000),
 ]
+BEND_RADIUS = 18
+GRID_AHEAD = 12    # metres from the start wall to the grid
+FINISH_BEFORE = 20  # metres from the finish line to the far wall
+STOP_BEFORE = 6     # where the bot stops, before the far wall
 
 
-def offset_path(points, offset, closed):
-    """The path moved `offset` metres to the right of its direction of travel (left if negative),
-    mitring at the bends."""
-    n = len(points)
-    out = []
-    for i, p in enumerate(points):
-        dirs = []
-        if closed or i > 0:
-            a = points[i - 1]
-            dirs.append((p[0] - a[0], p[1] - a[1]))
-        if closed or i < n - 1:
-            b = points[(i + 1) % n]
-            dirs.append((b[0] - p[0], b[1] - p[1]))
-        nx = nz = 0.0
-        for dx, dz in dirs:
-            length = math.hypot(dx, dz)
-            nx += dz / length
-            nz += -dx / length
-        length = math.hypot(nx, nz)
-        # Keep the lane width through the bend: the mitre is longer than the offset.
-        cos_half = length / len(dirs)
-        k = offset / max(cos_half, 0.5) / length
-        out.append((round(p[0] + nx * k, 2), round(p[1] + nz * k, 2)))
-    return out
+class ClosedRoad:
+    """A road closed to traffic: rounded bends, walls along both edges and across both ends."""
 
+    def __init__(self, s, corners):
+        self.path = course.fillet(corners, BEND_RADIUS)
+        s.add(course.road_path(s, "Road", self.path))
+        s.add(course.walls(s, "Walls", self.path))
+        a, b = self.path[0], self.path[1]
+        self.start_yaw = round(course.heading(a, b), 2)
+        self.grid = self.along(a, b, GRID_AHEAD)
+        c, d = self.path[-2], self.path[-1]
+        self.end_yaw = round(course.heading(c, d), 2)
+        self.finish = self.along(d, c, FINISH_BEFORE)
+        self.stop = self.along(d, c, STOP_BEFORE)
 
-def finish_parts(s, name, at, yaw, width):
-    """The finish line on the road and its banner; the trigger goes on a separate object."""
-    return [course.line_across(s, name + "Line", at, yaw, width),
-            course.gantry(s, name + "Gantry", at, yaw, width + 2, text_mat="BannerBlue")]
+    @staticmethod
+    def along(a, b, metres):
+        length = math.hypot(b[0] - a[0], b[1] - a[1])
+        return (round(a[0] + (b[0] - a[0]) * metres / length, 2),
+                round(a[1] + (b[1] - a[1]) * metres / length, 2))
+
+    def lane(self, at, yaw, offset):
+        """`at` moved `offset` metres to the right of heading `yaw`."""
+        y = math.radians(yaw)
+        return (round(at[0] + math.cos(y) * offset, 2), round(at[1] - math.sin(y) * offset, 2))
+
+    def lane_route(self, offset):
+        """Points along the lane `offset` metres right of the centre, from the first bend to the
+        stopping place."""
+        pts = course.offset_path(self.path, offset, closed=False)[1:-1]
+        return pts + [self.lane(self.stop, self.end_yaw, offset)]
+
+    def finish_line(self, s):
+        width = 2 * course.ROAD_HALF
+        s.add(course.line_across(s, "FinishLine", self.finish, self.end_yaw, width))
+        s.add(course.gantry(s, "FinishGantry", self.finish, self.end_yaw, width + 2))
+        s.add(course.gantry(s, "StartGantry", self.along(self.path[0], self.path[1], GRID_AHEAD + 5),
+                            self.start_yaw, width + 2, text_mat="BarrierRed"))
+
+    def finish_trigger(self, script):
+        return obj("Finish", pos=[self.finish[0], 0, self.finish[1]], rot=[0, self.end_yaw, 0], comps=[
+            comp("BoxCollider", isTrigger=True, size=[2 * course.ROAD_HALF + 2, 3, 2], center=[0, 1.5, 0]),
+            script])
 
 
 def result_box(name, title, colour, timer_name, extra=(), active=False):
@@ -69,33 +83,24 @@ def build_opponent():
     standard_assets(s)
     course.course_assets(s)
     s.add(course.ground(s))
-    s.add(course.road_path(s, "Circuit", CIRCUIT, closed=True))
-    for o in finish_parts(s, "Finish", (0, FINISH_Z), 0, 2 * course.ROAD_HALF):
-        s.add(o)
-    s.add(course.line_across(s, "GridLine", (0, GRID_Z - 3), 0, 2 * course.ROAD_HALF, material="Marking",
-                             depth=0.4))
-    s.add(course.buildings([(-45, 20), (-40, 90), (50, 20), (150, 30), (145, -70), (40, 130), (-30, -70)]))
+    road = ClosedRoad(s, OPPONENT_ROAD)
+    road.finish_line(s)
+    s.add(course.buildings([(-45, 20), (-40, 110), (70, 50), (100, 160), (200, 40), (190, -90),
+                            (40, -70), (280, 10)]))
 
-    inside = offset_path(CIRCUIT, LANE_OFFSET, closed=True)
-    outside = offset_path(CIRCUIT, -LANE_OFFSET, closed=True)
-    # Both go once round from the end of the first leg and on over the finish line.
-    rival_points = inside[1:] + [inside[0], (LANE_OFFSET, FINISH_Z + 12)]
-    bot_points = outside[1:] + [outside[0], (-LANE_OFFSET, FINISH_Z + 2), (-LANE_OFFSET, FINISH_Z + 14)]
+    rival_points = road.lane_route(LANE_OFFSET)
+    bot_points = road.lane_route(-LANE_OFFSET)
     s.add(obj("OpponentRoute", children=[obj("W%02d" % (i + 1), pos=[x, 0, z])
                                          for i, (x, z) in enumerate(rival_points)]))
-    speeds = [85] * len(bot_points)
-    speeds[-2:] = [60, 30]
+    speeds = [85] * (len(bot_points) - 1) + [30]
     s.add(course.route(bot_points, speeds, reach=7, wait=CLOSE_TIME))
 
-    finish = obj("Finish", pos=[0, 0, FINISH_Z], comps=[
-        comp("BoxCollider", isTrigger=True, size=[2 * course.ROAD_HALF + 6, 3, 2], center=[0, 1.5, 0]),
-        comp("RaceManager", RaceWin="/Canvas/RaceWin", RaceLost="/Canvas/RaceLost",
-             RaceWINtimer="/Canvas/RaceWin/Box/Time", RaceLOSEtimer="/Canvas/RaceLost/Box/Time",
-             FinishObj="/Finish", CloseTime=CLOSE_TIME, ControlPanel="/Canvas/Controls/StartCover",
-             CountDown="/Canvas/StartCountdown/Number", CountDownOBJ="/Canvas/StartCountdown",
-             NormalTimer="/Canvas/ClockBox", AIcar="/Opponent"),
-    ])
-    s.add(finish)
+    s.add(road.finish_trigger(comp(
+        "RaceManager", RaceWin="/Canvas/RaceWin", RaceLost="/Canvas/RaceLost",
+        RaceWINtimer="/Canvas/RaceWin/Box/Time", RaceLOSEtimer="/Canvas/RaceLost/Box/Time",
+        FinishObj="/Finish", CloseTime=CLOSE_TIME, ControlPanel="/Canvas/Controls/StartCover",
+        CountDown="/Canvas/StartCountdown/Number", CountDownOBJ="/Canvas/StartCountdown",
+        NormalTimer="/Canvas/ClockBox", AIcar="/Opponent")))
 
     start_countdown = panel("StartCountdown", colour="#050a14", alpha=0.0, blocks=False, radius=0,
                             children=[
@@ -118,10 +123,12 @@ def build_opponent():
         label("Wait", "WAIT FOR GO!", rect((0.5, 1), pos=(0, -60), size=(900, 80), pivot=(0.5, 1)), size=52,
               colour="#ffb21e")]))
 
-    for car in course.player_cars((-LANE_OFFSET, GRID_Z), 0, collider_name="Player"):
+    for car in course.player_cars(road.lane(road.grid, road.start_yaw, -LANE_OFFSET), road.start_yaw,
+                                  collider_name="Player"):
         s.add(car)
+    rival_at = road.lane(road.grid, road.start_yaw, LANE_OFFSET)
     rival = drivable_car("Opponent", "/Opponent", "sports", "PaintBlue", "RimBlack",
-                         [LANE_OFFSET, 0, GRID_Z],
+                         [rival_at[0], 0, rival_at[1]],
                          dict(mass=1300, maxSpeed=200,
                               torqueCurve=[[800, 160], [2000, 200], [3500, 220], [5000, 215], [6500, 190]]),
                          extra_comps=[comp("OpponentDriver",
@@ -130,6 +137,7 @@ def build_opponent():
                                            closedLoop=False, allowToDrive=False, targetSpeed=58,
                                            cornerSpeed=32, reachRadius=8)],
                          tag="AI")
+    rival["rotation"] = [0, road.start_yaw, 0]
     s.add(rival)
     return s
 
@@ -142,35 +150,20 @@ def build_timed(n):
     standard_assets(s)
     course.course_assets(s)
     s.add(course.ground(s))
-    s.add(course.road_path(s, "Road", path))
-    end, before = path[-1], path[-2]
-    yaw = course.heading(before, end)
-    length = math.hypot(end[0] - before[0], end[1] - before[1])
-    ux, uz = (end[0] - before[0]) / length, (end[1] - before[1]) / length
-    finish_at = (round(end[0] - ux * 15, 2), round(end[1] - uz * 15, 2))
-    start_yaw = course.heading(path[0], path[1])
-    for o in finish_parts(s, "Finish", finish_at, round(yaw, 2), 2 * course.ROAD_HALF):
-        s.add(o)
-    for o in [course.gantry(s, "StartGantry", (path[0][0], path[0][1] + 4), round(start_yaw, 2),
-                            2 * course.ROAD_HALF + 2, text_mat="BarrierRed")]:
-        s.add(o)
+    road = ClosedRoad(s, path)
+    road.finish_line(s)
     xs = [p[0] for p in path]
     zs = [p[1] for p in path]
     s.add(course.buildings([(min(xs) - 45, min(zs) + 30), (max(xs) + 45, min(zs) + 60),
                             (min(xs) - 40, max(zs) - 20), (max(xs) + 40, max(zs) + 10),
                             ((min(xs) + max(xs)) / 2, max(zs) + 50)]))
-
-    # The bot keeps to the right-hand lane and stops at the end of the road, past the finish.
-    bot_points = offset_path(path, LANE_OFFSET, closed=False)[1:]
-    speeds = [70] * (len(bot_points) - 1) + [30]
-    s.add(course.route(bot_points, speeds, reach=8))
-
-    s.add(obj("Finish", pos=[finish_at[0], 0, finish_at[1]], rot=[0, round(yaw, 2), 0], comps=[
-        comp("BoxCollider", isTrigger=True, size=[2 * course.ROAD_HALF + 6, 3, 2], center=[0, 1.5, 0]),
-        comp("RaceControl", RaceIndex=n, RaceFinishTimer=limit, timerText="/Canvas/TimeLeft/Value",
-             RaceWonPanel="/Canvas/RaceWon", RaceLostPanel="/Canvas/RaceLost", RaceWinPoints=reward,
-             CurrentPoints="/Canvas/Wallet/Value"),
-    ]))
+    # The bot keeps to the right-hand lane and stops before the far wall, past the finish.
+    bot_points = road.lane_route(LANE_OFFSET)
+    s.add(course.route(bot_points, [70] * (len(bot_points) - 1) + [30], reach=8))
+    s.add(road.finish_trigger(comp(
+        "RaceControl", RaceIndex=n, RaceFinishTimer=limit, timerText="/Canvas/TimeLeft/Value",
+        RaceWonPanel="/Canvas/RaceWon", RaceLostPanel="/Canvas/RaceLost", RaceWinPoints=reward,
+        CurrentPoints="/Canvas/Wallet/Value")))
 
     money = "$" + "{:,}".format(reward)
     course.level(s, ad_breaks=False, hud_boxes=[
@@ -186,7 +179,6 @@ def build_timed(n):
         result_box("RaceLost", "TIME'S UP!", "#e8492b", None,
                    [("Note", "REACH THE FINISH WITHIN %d SECONDS" % limit, 42, "#d6e4ff")]),
     ])
-    # Every route sets off along +z.
-    for car in course.player_cars((path[0][0] + LANE_OFFSET, path[0][1] + 8), round(start_yaw, 2)):
+    for car in course.player_cars(road.lane(road.grid, road.start_yaw, LANE_OFFSET), road.start_yaw):
         s.add(car)
     return s
