@@ -21,6 +21,11 @@ TEST_F(Races, ATimedRaceWonPaysMarksRace1AndOpensTheShowroomLockAfterARestart) {
   Frame();
   EXPECT_EQ(Text("/Canvas/TimeLeft/Value"), "0:35");
   EXPECT_EQ(Text("/Canvas/Wallet/Value"), "0");
+  Play(1);  // the level's fade
+  const Picture start = Shoot("race_timed_1_start.png");
+  EXPECT_GT(start.Share(0.3f, 0.3f, 0.7f, 0.36f, SkyBlue), 0.3f) << "sky over the road";
+  EXPECT_GT(start.Share(0.02f, 0.03f, 0.2f, 0.08f, Amber), 0.02f) << "the TIME LEFT caption";
+  EXPECT_GT(start.Share(0.02f, 0.08f, 0.2f, 0.16f, Amber), 0.05f) << "the time left";
   ASSERT_TRUE(PlayUntil([&] { return Shown("/Canvas/RaceWon"); }, 35)) << "the bot did not finish";
   const std::string left = Text("/Canvas/TimeLeft/Value");
   Play(2);
@@ -30,6 +35,9 @@ TEST_F(Races, ATimedRaceWonPaysMarksRace1AndOpensTheShowroomLockAfterARestart) {
   EXPECT_EQ(Stored("Race2"), 0);
   EXPECT_EQ(Stored("coins"), 1000) << "paid once, however many colliders crossed the line";
   EXPECT_EQ(ErrorLines(), 0);
+  const Picture won = Shoot("race_timed_1_won.png");
+  EXPECT_GT(won.Share(0.3f, 0.17f, 0.7f, 0.27f, Green), 0.05f) << "the RACE 1 WON! title";
+  EXPECT_GT(won.Share(0.35f, 0.38f, 0.65f, 0.48f, Amber), 0.05f) << "the prize";
 
   Restart();
   Open(kMenu);
@@ -48,7 +56,11 @@ TEST_F(Races, TheOpponentRaceIsWonByTheBot) {
   const cd::GameObject* rival = engine().FindPath("/Opponent");
   ASSERT_NE(rival, nullptr);
   const cd::Vec3 grid = rival->Position();
-  Play(2.8);
+  Play(1.2);
+  const Picture start = Shoot("race_opponent_start.png");
+  EXPECT_GT(start.Share(0.45f, 0.38f, 0.55f, 0.55f, White), 0.1f) << "the big 2 of the start";
+  EXPECT_GT(start.Share(0.25f, 0.26f, 0.75f, 0.33f, Amber), 0.05f) << "the race's caption";
+  Play(1.6);
   EXPECT_EQ(Text("/Canvas/StartCountdown/Number"), "Go!");
   EXPECT_LT(glm::length(rival->Position() - grid), 0.5f) << "the opponent waits for the start";
   EXPECT_FALSE(Shown("/Canvas/ClockBox"));
@@ -60,6 +72,9 @@ TEST_F(Races, TheOpponentRaceIsWonByTheBot) {
   EXPECT_TRUE(IsFinishTime(Text("/Canvas/RaceWin/Box/Time"))) << Text("/Canvas/RaceWin/Box/Time");
   EXPECT_EQ(Stored("RaceComplete"), kOpponentRace + 1);
   EXPECT_EQ(ErrorLines(), 0);
+  const Picture won = Shoot("race_opponent_won.png");
+  EXPECT_GT(won.Share(0.3f, 0.17f, 0.7f, 0.27f, Green), 0.05f) << "the YOU WON! title";
+  EXPECT_GT(won.Share(0.3f, 0.34f, 0.7f, 0.44f, White), 0.05f) << "the finishing time";
 }
 
 TEST_F(Races, TheOpponentRaceIsLostByAPlayerWhoStaysOnTheGrid) {
@@ -73,6 +88,8 @@ TEST_F(Races, TheOpponentRaceIsLostByAPlayerWhoStaysOnTheGrid) {
   EXPECT_EQ(lost, PlayerTime::FinalRaceTime);
   EXPECT_FALSE(store().HasKey("RaceComplete")) << "a lost race completes nothing";
   EXPECT_EQ(ErrorLines(), 0);
+  const Picture picture = Shoot("race_opponent_lost.png");
+  EXPECT_GT(picture.Share(0.3f, 0.17f, 0.7f, 0.27f, Red), 0.05f) << "the YOU LOST title";
 }
 
 }  // namespace

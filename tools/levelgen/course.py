@@ -13,7 +13,7 @@ ROAD_HALF = ROAD_LANES * ROAD_LANE_WIDTH / 2 + 0.6  # with the kerbs
 
 def course_assets(s):
     s.material("Asphalt", "#3b3d42", texture="asphalt", gloss=0.15, scale=4)
-    s.material("PadAsphalt", "#45474d", texture="asphalt", gloss=0.15, scale=8)
+    s.material("PadAsphalt", "#303237", texture="asphalt", gloss=0.15, scale=6)
     s.material("Marking", "#f2f2f0", gloss=0.2)
     s.material("Kerb", "#a7a9ad", gloss=0.1)
     s.material("Grass", "#4f7d3a", texture="grass", gloss=0.05, scale=10)
@@ -180,6 +180,14 @@ def barrier(s, name, a, b):
     return obj(name, pos=[(a[0] + b[0]) / 2, 0.45, (a[1] + b[1]) / 2], rot=[0, round(heading(a, b), 2), 0],
                comps=[renderer(mesh, material="Barrier", static=True),
                       comp("BoxCollider", size=[0.5, 0.9, round(length, 2)])])
+
+
+def paint_line(s, name, a, b, width=0.3):
+    """A white line painted on the ground from a to b (x, z pairs)."""
+    length = math.hypot(b[0] - a[0], b[1] - a[1])
+    mesh = s.mesh("Paint_%d" % round(length), "box", size=[width, 0.02, round(length, 2)])
+    return obj(name, pos=[(a[0] + b[0]) / 2, 0.005, (a[1] + b[1]) / 2], rot=[0, round(heading(a, b), 2), 0],
+               comps=[renderer(mesh, material="Marking", static=True, shadows=False)])
 
 
 def buildings(points):

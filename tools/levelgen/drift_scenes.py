@@ -24,6 +24,14 @@ def loop_points():
 
 def course_objects(s):
     objs = [course.ground(s), course.paved_area(s, "Pad", PAD[0], PAD[1], PAD_CENTRE)]
+    # Painted lines: a border just inside the barriers, and the start box.
+    hw, hl = PAD[0] / 2 - 4, PAD[1] / 2 - 4
+    cx, cz = PAD_CENTRE
+    lines = [((cx - hw, cz - hl), (cx + hw, cz - hl)), ((cx + hw, cz - hl), (cx + hw, cz + hl)),
+             ((cx + hw, cz + hl), (cx - hw, cz + hl)), ((cx - hw, cz + hl), (cx - hw, cz - hl)),
+             ((-4, -36), (4, -36)), ((-4, -36), (-4, -24)), ((4, -36), (4, -24))]
+    objs.append(obj("Lines", children=[course.paint_line(s, "Line%d" % (i + 1), a, b)
+                                       for i, (a, b) in enumerate(lines)]))
     cones = []
     for n, c in enumerate(ISLANDS):
         cones += course.cone_ring("Island%dCone" % (n + 1), c, 6, 12)
@@ -75,7 +83,9 @@ def build_points():
                           label("Caption", "SPEED", rect((0.5, 0.18), size=(300, 40)), size=28,
                                 colour="#ffb21e"),
                           label("Now", "0 KM/H", rect((0.5, 0.5), size=(300, 70)), size=54),
-                          label("Best", "0 KM/H", rect((0.5, 0.82), size=(300, 40)), size=30,
+                          label("BestCaption", "BEST", rect((0.25, 0.82), size=(140, 40)), size=26,
+                                colour="#ffb21e"),
+                          label("Best", "0 KM/H", rect((0.62, 0.82), size=(200, 40)), size=30,
                                 colour="#d6e4ff"),
                       ])
     drift = comp("DriftControl", DriftPoints="/Canvas/Score", DriftText="/Canvas/DriftText",
