@@ -1,7 +1,7 @@
 // The races played through the whole game with the route bot: a timed race won and its race lock
 // gone from the showroom after a restart of the app; the opponent race won, and lost by a player
 // who stays on the grid.
-#include <regex>
+#include <cctype>
 
 #include "ChallengeGame.h"
 #include "Scripts/Garage/LockedCars.h"
@@ -12,8 +12,12 @@ namespace {
 
 using Races = ChallengeGame;
 
+// "Time: 00:" and two digits of seconds: a race of less than a minute.
 bool IsFinishTime(const std::string& text) {
-  return std::regex_match(text, std::regex("Time: 00:[0-5][0-9]"));
+  const std::string head = "Time: 00:";
+  return text.size() == head.size() + 2 && text.compare(0, head.size(), head) == 0 &&
+         text[head.size()] >= '0' && text[head.size()] <= '5' &&
+         std::isdigit(static_cast<unsigned char>(text[head.size() + 1]));
 }
 
 TEST_F(Races, ATimedRaceWonPaysMarksRace1AndOpensTheShowroomLockAfterARestart) {
