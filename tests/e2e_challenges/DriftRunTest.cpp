@@ -2,14 +2,28 @@
 // that the main menu shows, or coins that go into the wallet.
 #include "ChallengeGame.h"
 #include "Scripts/MenuManager.h"
+#include "platform/core/Operations.h"
 
 namespace challenges {
 namespace {
 
-using DriftCourse = ChallengeGame;
+struct DriftCourse : ChallengeGame {
+  /// From the main menu, as its level buttons do it.
+  void StartFromMenu(const std::string& operation) {
+    Open(kMenu);
+    Frame();
+    ASSERT_TRUE(cd::CallOperation(engine(), operation)) << operation;
+    Frame();
+  }
+};
 
 TEST_F(DriftCourse, DriftsEarnDriftPointsThatTheMenuShows) {
-  Open(kDriftPoints);
+  // The two-step start: the level, then the driving style, here the drift preset.
+  StartFromMenu("MenuManager.SceneNumber(" + std::to_string(kDriftPoints) + ")");
+  ASSERT_TRUE(cd::CallOperation(engine(), "MenuManager.DriveModeWithSceneLoad(2)"));
+  Frame();
+  ASSERT_EQ(engine().SceneIndex(), kDriftPoints);
+  EXPECT_EQ(cd::VehicleController::drivingPreset, cd::VehicleController::kDrift);
   Play(1);  // the level's fade
   const Picture start = Shoot("drift_points_start.png");
   EXPECT_GT(start.Share(0.3f, 0.3f, 0.7f, 0.36f, SkyBlue), 0.3f) << "sky over the course";
@@ -33,16 +47,18 @@ TEST_F(DriftCourse, DriftsEarnDriftPointsThatTheMenuShows) {
 }
 
 TEST_F(DriftCourse, DriftsPayCoinsIntoTheWallet) {
-  store().SetInt("coins", 250);
-  Open(kDriftCoins);
+  // The direct start; the menu grants the starting coins on the first play.
+  StartFromMenu("MenuManager.SelectSceneToLoad(" + std::to_string(kDriftCoins) + ")");
+  ASSERT_EQ(engine().SceneIndex(), kDriftCoins);
   Frame();
-  EXPECT_EQ(Text("/Canvas/TotalBox/Total"), "250");
-  ASSERT_TRUE(PlayUntil([&] { return Stored("coins") > 250; }, 30)) << "no drift paid";
-  const int32_t paid = Stored("coins") - 250;
+  const int32_t wallet = Stored("coins");
+  EXPECT_EQ(Text("/Canvas/TotalBox/Total"), std::to_string(wallet));
+  ASSERT_TRUE(PlayUntil([&] { return Stored("coins") > wallet; }, 30)) << "no drift paid";
+  const int32_t paid = Stored("coins") - wallet;
   EXPECT_GT(paid, 10) << "only a drift scoring more than 10 pays";
   EXPECT_EQ(paid % 2, 0) << "two coins a frame of drifting";
   Frame();
-  EXPECT_EQ(Text("/Canvas/TotalBox/Total"), std::to_string(250 + paid));
+  EXPECT_EQ(Text("/Canvas/TotalBox/Total"), std::to_string(wallet + paid));
   EXPECT_EQ(ErrorLines(), 0);
   const Picture picture = Shoot("drift_coins_paid.png");
   EXPECT_GT(picture.Share(0.02f, 0.03f, 0.2f, 0.08f, Amber), 0.02f) << "the COINS caption";
