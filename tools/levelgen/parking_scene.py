@@ -50,7 +50,7 @@ def arc(start, heading, radius, turn, steps):
 #         one width further along +x)
 #   target: (row, bay) of the marked bay
 #   parked: (row, bay, style, paint) of the cars standing in other bays
-#   obstacles: (kind, centre (x, z), yaw) with kind "barrier", "cones" or "pillar"
+#   obstacles: (kind, centre (x, z), yaw) with kind "barrier", "bollards" or "pillar"
 #   route: the autopilot's waypoints from the start (0, 0) to the back of the marked bay
 LEVELS = [
     dict(title="EASY START", hint="Drive into the green bay ahead",
@@ -66,7 +66,7 @@ LEVELS = [
          rows=[((-9.0, 30), 0, 3.0, 6, 90)], target=(0, 1),
          parked=[(0, 0, "pickup", "PaintWhite"), (0, 2, "sports", "PaintYellow"),
                  (0, 4, "sedan", "PaintGreen"), (0, 5, "suv", "PaintRed")],
-         obstacles=[("barrier", (-0.5, 13), 0), ("barrier", (3.5, 13), 0), ("cones", (-1.5, 21), 0)],
+         obstacles=[("barrier", (-0.5, 13), 0), ("barrier", (3.5, 13), 0), ("bollards", (-1.5, 21), 0)],
          route=[(0, 4), (-3.0, 8), (-6.0, 12), (-6.0, 20), (-6.0, 26), (-6.0, 31.8)]),
     dict(title="TURN INTO THE ROW", hint="Turn right into the bay between the cars",
          rows=[((9.0, 17.3), 90, 2.9, 6, 0), ((-9.5, 17.3), -90, 2.9, 6, 0)], target=(0, 3),
@@ -76,14 +76,14 @@ LEVELS = [
                  (1, 4, "suv", "PaintGreen")],
          obstacles=[("pillar", (-5.2, 12), 0), ("pillar", (-5.2, 30), 0)],
          route=[(-2.0, 4), (-2.0, 12)] + arc((-2.0, 18.0), 0, 8.0, 90, 6) + [(10.8, 26.0)]),
-    dict(title="TIGHT CORNER", hint="Thread between the cones, then turn left into the narrow bay",
+    dict(title="TIGHT CORNER", hint="Thread between the bollards, then turn left into the narrow bay",
          rows=[((-9.2, 20.6), -90, 2.6, 7, 0), ((9.2, 20.6), 90, 2.6, 7, 0)], target=(0, 4),
          parked=[(0, 0, "suv", "PaintBlack"), (0, 1, "sedan", "PaintWhite"),
                  (0, 3, "sports", "PaintRed"), (0, 5, "pickup", "PaintWhite"),
                  (0, 6, "hatchback", "PaintYellow"),
                  (1, 0, "sedan", "PaintGreen"), (1, 2, "suv", "PaintBlue"),
                  (1, 3, "hatchback", "PaintWhite"), (1, 5, "sports", "PaintPurple")],
-         obstacles=[("cones", (-3.0, 7), 90), ("cones", (3.0, 15), 90), ("pillar", (4.6, 38), 0)],
+         obstacles=[("bollards", (-3.0, 7), 90), ("bollards", (3.0, 15), 90), ("pillar", (4.6, 38), 0)],
          route=[(0, 4), (0, 12), (0, 18)] + arc((0, 23.4), 0, 7.6, -90, 6) + [(-11.0, 31.0)]),
 ]
 
@@ -94,7 +94,7 @@ def scenery_assets(s):
     s.material("BayMark", "#1fbf5a", emissive="#0c5a26", gloss=0.2)
     s.material("Concrete", "#9c9a94", texture="concrete", gloss=0.1, scale=2)
     s.material("Barrier", "#e8492b", texture="stripes", gloss=0.3, scale=1)
-    s.material("ConeOrange", "#ef6a12", emissive="#401a00", gloss=0.4)
+    s.material("Bollard", "#f2b705", emissive="#3a2a00", gloss=0.4)
     s.material("Pillar", "#c8c4bb", texture="concrete", gloss=0.1)
     s.material("Grass", "#4f7d3a", texture="grass", gloss=0.05, scale=6)
     s.material("BuildingA", "#c7b8a1", texture="windows", gloss=0.2)
@@ -108,7 +108,7 @@ def scenery_assets(s):
     s.mesh("Wall", "box", size=[96, 1.0, 0.5])
     s.mesh("WallSide", "box", size=[0.5, 1.0, 96])
     s.mesh("BarrierMesh", "box", size=[3.6, 1.0, 0.5])
-    s.mesh("Cone", "cylinder", radius=0.22, height=0.7, segments=16)
+    s.mesh("BollardMesh", "cylinder", radius=0.14, height=0.9, segments=16)
     s.mesh("PillarMesh", "box", size=[0.8, 4.0, 0.8])
     s.mesh("PoleMesh", "cylinder", radius=0.09, height=6, segments=10)
     s.mesh("LampMesh", "box", size=[0.8, 0.2, 0.4])
@@ -162,14 +162,14 @@ def obstacle(kind, centre, yaw, n):
         return obj("Pillar%d" % n, pos=[centre[0], 2.0, centre[1]], comps=[
             renderer("PillarMesh", material="Pillar"),
             comp("BoxCollider", size=[0.8, 4.0, 0.8])])
-    # A line of five cones across `yaw`, 0.9 m apart.
-    cones = []
+    # A line of five bollards across `yaw`, 0.9 m apart.
+    bollards = []
     for k in range(5):
         x, z = rotate((k - 2) * 0.9, 0, yaw)
-        cones.append(obj("Cone%d" % k, pos=[round(x, 3), 0, round(z, 3)], comps=[
-            renderer("Cone", material="ConeOrange"),
-            comp("CapsuleCollider", radius=0.22, height=0.7, center=[0, 0.35, 0])]))
-    return obj("Cones%d" % n, pos=[centre[0], 0, centre[1]], children=cones)
+        bollards.append(obj("Bollard%d" % k, pos=[round(x, 3), 0, round(z, 3)], comps=[
+            renderer("BollardMesh", material="Bollard"),
+            comp("CapsuleCollider", radius=0.14, height=0.9, center=[0, 0.45, 0])]))
+    return obj("Bollards%d" % n, pos=[centre[0], 0, centre[1]], children=bollards)
 
 
 def lot(s):
