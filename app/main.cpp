@@ -14,6 +14,7 @@
 #include "app/Events.h"
 #include "app/Game.h"
 #include "app/Options.h"
+#include "app/RouteAutopilot.h"
 #include "platform/ads/AdService.h"
 #include "platform/app_platform/Display.h"
 #include "platform/audio/Audio.h"
@@ -202,6 +203,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<Demo> director = demo ? std::make_unique<Demo>() : nullptr;
   std::unique_ptr<Autopilot> autopilot =
       opt.autopilot || demo ? std::make_unique<Autopilot>(opt.seed) : nullptr;
+  // Levels that lay out a route for the bot (races, drift courses, parking) get the route
+  // follower; the highways, which have none, the lane bot.
+  RouteAutopilot routeBot;
   const bool onClock = !opt.headless && !screenshot && !opt.dt;
   const double step = opt.dt.value_or(1.0 / 60.0);
   Uint64 last = SDL_GetPerformanceCounter();
@@ -232,7 +236,12 @@ int main(int argc, char** argv) {
       e.frame = -2;
     }
     if (director && !director->Step(game)) break;
-    if (autopilot && (!director || director->Driving())) autopilot->Drive(engine, game.input());
+    if (autopilot && (!director || director->Driving())) {
+      if (RouteAutopilot::FindRoute(engine))
+        routeBot.Drive(engine, game.input());
+      else
+        autopilot->Drive(engine, game.input());
+    }
     HoldForAdverts(engine);
     engine.Frame(realStep);
     simulated += realStep;

@@ -372,11 +372,16 @@ void VehicleController::OnFrameTick() {
   for (int i = 0; i < 4; ++i) {
     GameObject* w = visuals[i]->get();
     if (!w) continue;
+    // Bullet's wheel placement starts by marking the wheel off the ground; the contact of the
+    // last physics step is put back, or the drift and ground readings of the next tick would
+    // see every wheel in the air.
+    btWheelInfo& info = v->getWheelInfo(i);
+    const btWheelInfo::RaycastInfo contact = info.m_raycastInfo;
     v->updateWheelTransform(i, false);
-    const btWheelInfo& info = v->getWheelInfo(i);
     const Quat steer = glm::angleAxis(info.m_steering, Vec3(0, 1, 0));
     const Quat spin = glm::angleAxis(info.m_rotation, Vec3(1, 0, 0));
     w->SetPositionAndRotation(FromBt(info.m_worldTransform.getOrigin()), chassis * steer * spin);
+    info.m_raycastInfo = contact;
   }
 }
 

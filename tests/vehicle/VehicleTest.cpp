@@ -179,6 +179,27 @@ TEST_F(CarTest, HandbrakeTurnAtSixtyDrifts) {
   EXPECT_TRUE(drifted) << "largest rear slip " << maxSlip;
 }
 
+// The wheel visuals are placed every frame; placing them must not lose the wheels' ground
+// contact, or a car with visible wheels reads as airborne and never drifts.
+TEST_F(CarTest, WheelVisualsKeepTheGroundContactAndTheDrift) {
+  cd::Ref<cd::GameObject>* visuals[] = {&car->wheelFrontLeftVisual, &car->wheelFrontRightVisual,
+                                        &car->wheelRearLeftVisual, &car->wheelRearRightVisual};
+  for (cd::Ref<cd::GameObject>* v : visuals) *v = engine.CreateObject("Wheel");
+  Run(1);
+  EXPECT_EQ(car->WheelsOnGround(), 4);
+  AccelerateTo(60);
+  Cruise(60, 0.5);
+  car->throttleInput = 0;
+  car->steerInput = 1;
+  car->handbrakeInput = 1;
+  bool drifted = false;
+  for (int i = 0; i < 60 && !drifted; ++i) {
+    engine.Frame(kStep);
+    drifted = cd::VehicleController::IsDriftNow;
+  }
+  EXPECT_TRUE(drifted);
+}
+
 TEST_F(CarTest, SteeringLockFallsWithSpeed) {
   Run(1);
   const float still = car->MaxSteerAngleNow();
