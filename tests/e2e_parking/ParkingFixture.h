@@ -5,7 +5,7 @@
 #include "PlayedGame.h"
 #include "Scripts/CityManager.h"
 #include "Scripts/Challenges/ParkComplete.h"
-#include "app/Autopilot.h"
+#include "app/RouteAutopilot.h"
 #include "platform/ui/Button.h"
 
 // Scene indices of the parking levels in the build (levels/build.json), in order.
@@ -39,10 +39,10 @@ struct ParkingGame : PlayedGame {
   cd::GameObject* PlayerCar() {
     return At("/Car" + std::to_string(CityManager::CarSelect));
   }
-  /// Drives the level on show with the runner's autopilot until the win panel comes up or
-  /// `seconds` have passed; true if it came up.
+  /// Drives the level on show with the runner's autopilot (along the level's route) until the
+  /// win panel comes up or `seconds` have passed; true if it came up.
   bool AutopilotParks(double seconds) {
-    Autopilot bot(1);
+    RouteAutopilot bot;
     for (int i = 0; i < int(seconds / kStep); ++i) {
       bot.Drive(engine(), game->input());
       engine().Frame(kStep);

@@ -93,6 +93,17 @@ TEST_F(ParkingLevels, TheWinPanelLeadsToTheNextLevelOrBackToTheMenu) {
   Arrive(kMenu);
 }
 
+TEST_F(ParkingLevels, TheAutopilotParksInEveryLevel) {
+  Start();
+  for (int scene : kParking) {
+    Open(scene);
+    EXPECT_TRUE(AutopilotParks(40)) << "scene " << scene << ": car at "
+                                    << PlayerCar()->Position().x << ", "
+                                    << PlayerCar()->Position().z;
+  }
+  EXPECT_EQ(cd::Log::Count(cd::LogLevel::Error, ""), 0);
+}
+
 // The runner with --autopilot wins the first level; a later run of the app finds the second
 // level open in the parking list, and the third still locked.
 TEST_F(ParkingLevels, AWinWithTheAutopilotOpensTheNextLevelAfterARestart) {

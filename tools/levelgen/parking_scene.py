@@ -16,6 +16,8 @@ from scenes import CARS, PARKING, MENU, ad_service
 BAY_LENGTH = 5.6
 LINE = 0.14  # width of a painted line
 SPOT_DEPTH = 1.6  # depth of the trigger volume at the back of the bay
+ROUTE_SPEED = 18  # km/h the autopilot drives a car park at
+ROUTE_REACH = 2.0  # metres at which it counts a point of its route as reached
 
 
 def rotate(x, z, heading):
@@ -228,9 +230,10 @@ def win_panel(number):
                        "Level %d is open in the parking list." % (number + 1)),
               rect((0.5, 0.41), size=(1000, 60)), size=34, bold=False, colour="#d6e4ff"),
     ]
+    # The way on: the next level, or after the last one the menu (and the first level again).
     if last:
-        box.append(button("Next", "PARKING LIST", rect((0.5, 0.6), size=(640, 130)),
-                          on_click=[hud.M + ".Quit(%d)" % MENU], colour="#1f9d4c", size=52))
+        box.append(button("Next", "MAIN MENU", rect((0.5, 0.6), size=(640, 130)),
+                          on_click=[hud.M + ".Quit(%d)" % MENU], colour="#1f9d4c", size=56))
     else:
         box.append(button("Next", "NEXT LEVEL", rect((0.5, 0.6), size=(640, 130)),
                           on_click=[hud.M + ".Quit(%d)" % PARKING[number]], colour="#1f9d4c",
@@ -238,8 +241,9 @@ def win_panel(number):
     box += [
         button("Restart", "PLAY AGAIN", rect((0.3, 0.85), size=(440, 110)),
                on_click=[hud.M + ".RestartScene"], colour="#d68910", size=44),
-        button("Leave", "MAIN MENU", rect((0.7, 0.85), size=(440, 110)),
-               on_click=[hud.M + ".Quit(%d)" % MENU], colour="#c0392b", size=44),
+        button("Leave", "LEVEL 1" if last else "MAIN MENU", rect((0.7, 0.85), size=(440, 110)),
+               on_click=[hud.M + ".Quit(%d)" % (PARKING[0] if last else MENU)],
+               colour="#2471a3" if last else "#c0392b", size=44),
     ]
     return panel("WinPanel", active=False, colour="#050a14", alpha=0.6, radius=0, children=[
         panel("Box", colour="#142036", alpha=0.97, r=rect((0.5, 0.5), size=(1160, 780)),
@@ -290,8 +294,14 @@ def build(number):
         s.add(obstacle(kind, centre, yaw, n))
     s.add(spot(level, number))
 
+    # The autopilot's way in: unhurried on the straights, slower on the turns, and to a stop on
+    # the last point, which lies in the spot's volume.
+    points = level["route"]
     s.add(obj("AutopilotRoute", children=[
-        obj("Waypoint%d" % k, pos=[round(x, 3), 0, round(z, 3)]) for k, (x, z) in enumerate(level["route"])]))
+        obj("Waypoint%d" % k, pos=[round(x, 3), 0, round(z, 3)], comps=[comp(
+            "RoutePoint", speed=ROUTE_SPEED if k + 1 < len(points) else ROUTE_SPEED / 2,
+            reach=ROUTE_REACH if k + 1 < len(points) else 1.0)])
+        for k, (x, z) in enumerate(points)]))
 
     s.add(canvas(hud.top_bar() + [level_caption(level, number), hud.driving_controls(),
                                   hud.resume_panel(), hud.pause_panel(), win_panel(number),
