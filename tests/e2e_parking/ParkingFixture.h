@@ -40,14 +40,16 @@ struct ParkingGame : PlayedGame {
     return At("/Car" + std::to_string(CityManager::CarSelect));
   }
   /// Drives the level on show with the runner's autopilot (along the level's route) until the
-  /// win panel comes up or `seconds` have passed; true if it came up.
+  /// win panel comes up and the bot has come to a stop at the end of its route, or `seconds` have
+  /// passed; true if the level was won.
   bool AutopilotParks(double seconds) {
     RouteAutopilot bot;
-    for (int i = 0; i < int(seconds / kStep); ++i) {
+    bool won = false;
+    for (int i = 0; i < int(seconds / kStep) && !(won && bot.Arrived()); ++i) {
       bot.Drive(engine(), game->input());
       engine().Frame(kStep);
-      if (Shown(kWinPanel)) return true;
+      won = won || Shown(kWinPanel);
     }
-    return false;
+    return won;
   }
 };

@@ -5,12 +5,14 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "ParkingFixture.h"
 #include "Scripts/PlayerTime.h"
+#include "platform/level/Level.h"
 #include "platform/ui/Label.h"
 
 namespace {
@@ -33,6 +35,41 @@ TEST_F(ParkingLevels, EachStartsWithTheHudAndNothingInItsBay) {
     Play(3.0);
     EXPECT_FALSE(Shown(kWinPanel)) << "scene " << scene << " is won before anyone drives";
     EXPECT_EQ(game->store().GetInt("RaceComplete"), 0) << scene;
+  }
+  EXPECT_EQ(cd::Log::Count(cd::LogLevel::Error, ""), 0);
+}
+
+// The parking list of the real menu against the real build list, for every progress value: a
+// button can be tapped when it is the first level or when the scene just before its level has
+// been completed, and the levels follow one another in the build, so completing one opens exactly
+// the next.
+TEST_F(ParkingLevels, TheListFollowsTheProgressForEveryValue) {
+  cd::BuildList build;
+  std::string error;
+  ASSERT_TRUE(cd::LoadBuildList(CD_SOURCE_DIR "/levels", build, error)) << error;
+  Start();
+  OpenParkingList();
+  int scene[kParkingLevels] = {};
+  for (int n = 0; n < kParkingLevels; ++n) {
+    const std::string path = std::string(kList) + "/Level" + std::to_string(n + 1);
+    const cd::Button* b = Get<cd::Button>(path);
+    ASSERT_TRUE(b && b->onClick.size() == 1) << path;
+    const std::string& call = b->onClick[0];
+    ASSERT_EQ(call.rfind("/Menu:MenuManager.SelectSceneToLoad(", 0), 0u) << call;
+    scene[n] = std::stoi(call.substr(call.find('(') + 1));
+    ASSERT_LT(size_t(scene[n]), build.scenes.size()) << call;
+    EXPECT_EQ(build.scenes[size_t(scene[n])], "parking_" + std::to_string(n + 1) + ".json");
+    if (n > 0) {
+      EXPECT_EQ(scene[n], scene[n - 1] + 1) << "the levels keep their order in the build";
+    }
+  }
+
+  for (int progress = 0; progress <= scene[kParkingLevels - 1] + 2; ++progress) {
+    game->store().SetInt("RaceComplete", progress);
+    OpenParkingList();
+    std::string expected;
+    for (int n = 0; n < kParkingLevels; ++n) expected += n == 0 || progress >= scene[n] ? '1' : '0';
+    EXPECT_EQ(Usable(), expected) << "RaceComplete " << progress;
   }
   EXPECT_EQ(cd::Log::Count(cd::LogLevel::Error, ""), 0);
 }
@@ -93,13 +130,22 @@ TEST_F(ParkingLevels, TheWinPanelLeadsToTheNextLevelOrBackToTheMenu) {
   Arrive(kMenu);
 }
 
+// The bot wins every level and ends up parked as a player would: inside the marked bay's lines,
+// lined up with them.
 TEST_F(ParkingLevels, TheAutopilotParksInEveryLevel) {
   Start();
   for (int scene : kParking) {
     Open(scene);
-    EXPECT_TRUE(AutopilotParks(40)) << "scene " << scene << ": car at "
+    ASSERT_TRUE(AutopilotParks(40)) << "scene " << scene << ": car at "
                                     << PlayerCar()->Position().x << ", "
                                     << PlayerCar()->Position().z;
+    const cd::GameObject* bay = At("/ParkingSpot");
+    const cd::GameObject* car = PlayerCar();
+    const cd::Vec3 in = glm::inverse(bay->Rotation()) * (car->Position() - bay->Position());
+    EXPECT_LT(std::abs(in.x), 0.5f) << "scene " << scene << ": off the middle of the bay";
+    EXPECT_LT(std::abs(in.z), 1.5f) << "scene " << scene << ": not inside the bay";
+    EXPECT_GT(glm::dot(car->Forward(), bay->Forward()), std::cos(glm::radians(12.0f)))
+        << "scene " << scene << ": askew in the bay";
   }
   EXPECT_EQ(cd::Log::Count(cd::LogLevel::Error, ""), 0);
 }
