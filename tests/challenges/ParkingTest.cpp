@@ -92,6 +92,17 @@ TEST_F(Parking, WinningTwiceAndThenAnEarlierLevelKeepsTheHighestProgress) {
   EXPECT_EQ(store->GetInt("RaceComplete"), 6);
 }
 
+// The copy taken at activation may be stale by the time of the win (another finish in the same
+// scene raised the progress meanwhile): the progress still never goes down.
+TEST_F(Parking, AWinNeverLowersProgressRaisedSinceTheLevelStarted) {
+  store->SetInt("RaceComplete", 2);
+  ParkComplete* p = OpenLevel(5);
+  store->SetInt("RaceComplete", 9);
+  p->OnTriggerEnter(Entering("Car0"));
+  EXPECT_TRUE(WinShown());
+  EXPECT_EQ(store->GetInt("RaceComplete"), 9);
+}
+
 TEST_F(Parking, WithoutAWinPanelTheProgressIsStillStored) {
   ParkComplete* p = OpenLevel(13);
   p->ParkWinPanel.reset();
