@@ -23,17 +23,17 @@ BUILD = [
     ("highway_plates.json", scenes.highway_plates),
     ("highway_pooled.json", scenes.highway_pooled),
     ("city.json", lambda: scenes.placeholder("City")),                        # 4
-    ("drift_points.json", lambda: scenes.placeholder("Drift points")),        # 5
-    ("drift_coins.json", lambda: scenes.placeholder("Drift coins")),          # 6
-    ("race_opponent.json", lambda: scenes.placeholder("Opponent race")),      # 7
-    ("race_timed_1.json", lambda: scenes.placeholder("Timed race 1")),        # 8
-    ("race_timed_2.json", lambda: scenes.placeholder("Timed race 2")),        # 9
-    ("race_timed_3.json", lambda: scenes.placeholder("Timed race 3")),        # 10
-    ("parking_1.json", lambda: scenes.parking(1)),                          # 11
-    ("parking_2.json", lambda: scenes.parking(2)),                          # 12
-    ("parking_3.json", lambda: scenes.parking(3)),                          # 13
-    ("parking_4.json", lambda: scenes.parking(4)),                          # 14
-    ("parking_5.json", lambda: scenes.parking(5)),                          # 15
+    ("drift_points.json", scenes.drift_points),                               # 5
+    ("drift_coins.json", scenes.drift_coins),                                 # 6
+    ("race_opponent.json", scenes.race_opponent),                             # 7
+    ("race_timed_1.json", lambda: scenes.race_timed(0)),                      # 8
+    ("race_timed_2.json", lambda: scenes.race_timed(1)),                      # 9
+    ("race_timed_3.json", lambda: scenes.race_timed(2)),                      # 10
+    ("parking_1.json", lambda: scenes.parking(1)),                           # 11
+    ("parking_2.json", lambda: scenes.parking(2)),                           # 12
+    ("parking_3.json", lambda: scenes.parking(3)),                           # 13
+    ("parking_4.json", lambda: scenes.parking(4)),                           # 14
+    ("parking_5.json", lambda: scenes.parking(5)),                           # 15
 ]
 # The index of each entry must match the constants in scenes.py.
 

@@ -99,6 +99,26 @@ def highway_pooled():
     return highway_scene.build_pooled()
 
 
+def drift_points():
+    import drift_scenes
+    return drift_scenes.build_points()
+
+
+def drift_coins():
+    import drift_scenes
+    return drift_scenes.build_coins()
+
+
+def race_opponent():
+    import race_scenes
+    return race_scenes.build_opponent()
+
+
+def race_timed(n):
+    import race_scenes
+    return race_scenes.build_timed(n)
+
+
 def parking(number):
     import parking_scene
     return parking_scene.build(number)
