@@ -156,7 +156,7 @@ TEST_F(ParkingLevels, AWinWithTheAutopilotOpensTheNextLevelAfterARestart) {
   const auto dir = DataDir();
   const std::string dump = (dir / "dump.json").string();
   const std::string cmd = std::string(CD_RUNNER) + " --headless --autopilot --scene " +
-                          std::to_string(kParking[0]) + " --frames 1800 --data-dir " +
+                          std::to_string(kParking[0]) + " --frames 900 --data-dir " +
                           dir.string() + " --dump " + dump + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
