@@ -29,11 +29,11 @@ BUILD = [
     ("race_timed_1.json", lambda: scenes.race_timed(0)),                      # 8
     ("race_timed_2.json", lambda: scenes.race_timed(1)),                      # 9
     ("race_timed_3.json", lambda: scenes.race_timed(2)),                      # 10
-    ("parking_1.json", lambda: scenes.placeholder("Parking 1")),              # 11
-    ("parking_2.json", lambda: scenes.placeholder("Parking 2")),              # 12
-    ("parking_3.json", lambda: scenes.placeholder("Parking 3")),              # 13
-    ("parking_4.json", lambda: scenes.placeholder("Parking 4")),              # 14
-    ("parking_5.json", lambda: scenes.placeholder("Parking 5")),              # 15
+    ("parking_1.json", lambda: scenes.parking(1)),                           # 11
+    ("parking_2.json", lambda: scenes.parking(2)),                           # 12
+    ("parking_3.json", lambda: scenes.parking(3)),                           # 13
+    ("parking_4.json", lambda: scenes.parking(4)),                           # 14
+    ("parking_5.json", lambda: scenes.parking(5)),                           # 15
 ]
 # The index of each entry must match the constants in scenes.py.
 

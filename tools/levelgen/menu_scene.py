@@ -1,7 +1,8 @@
 """The main menu: the showroom with its turntable, the wallet, paint, settings and the levels."""
 from kit import *  # noqa: F401,F403
 import hud
-from scenes import CARS, CAR_NAMES, PRICES, HIGHWAY_PLATES, HIGHWAY_POOLED, ad_service
+from scenes import (CARS, CAR_NAMES, PRICES, HIGHWAY_PLATES, HIGHWAY_POOLED, CITY, DRIFT_POINTS,
+                    DRIFT_COINS, RACE_OPPONENT, RACE_TIMED, PARKING, ad_service)
 
 MM = "/Menu:MenuManager"
 ON = ":GameObject.SetActive(true)"
@@ -42,6 +43,103 @@ def swatch_row(prefix, paints, op, y, first_index=1):
                                                            size=(76, 76)),
                            on_click=[op % (n + first_index)], colour=colour, shape="circle"))
     return kids
+
+
+# The level lists ---------------------------------------------------------------------------------
+# The mode screen (Levels/Box) starts the one-level modes itself and opens a list for the others.
+# Levels where the driving style matters (the city, drifts, races, the plate highway) ask for it
+# on the driving-style panel first; the parking levels and the endless highway start directly.
+LV = "/Canvas/CarSelect/Levels"
+PARKING_NAMES = ["EASY START", "BETWEEN TWO CARS", "AROUND THE BARRIER", "TURN INTO THE ROW",
+                 "TIGHT CORNER"]
+
+
+def choose(scene):
+    return MM + ".SceneNumber(%d)" % scene
+
+
+def direct(scene):
+    return MM + ".SelectSceneToLoad(%d)" % scene
+
+
+def show(path):
+    """Switches from the screen on show to `path` within the level lists."""
+    return ["%s/%s" % (LV, n) + OFF for n in ("Box", "DriftList", "RaceList", "ParkingList")
+            if n != path] + ["%s/%s" % (LV, path) + ON]
+
+
+def tile(name, text, hint, x, y, on_click, colour, w=400, h=170, size=50):
+    return [button(name, text, rect((x, y), size=(w, h)), on_click=on_click, colour=colour, size=size),
+            label(name + "Hint", hint, rect((x, round(y + (h / 2 + 30) / 820, 4)), size=(w + 40, 44)),
+                  size=27, bold=False,
+                  colour="#d6e4ff")]
+
+
+def list_box(name, title, kids):
+    return panel(name, active=False, colour="#142036", alpha=0.97,
+                 r=rect((0.5, 0.5), size=(1400, 820)), border="#ffb21e", children=[
+                     label("Title", title, rect((0.5, 0.09), size=(1200, 100)), size=70,
+                           colour="#ffb21e"),
+                 ] + kids + [
+                     button("Back", "BACK", rect((0.5, 0.9), size=(360, 100)), on_click=show("Box"),
+                            colour="#5d6d7e", size=42),
+                 ])
+
+
+def parking_list():
+    """One button per parking level, in build order. The first is open from the start; each other
+    one is listed in ParkLevelCheck at the index of the scene before it, so that completing a level
+    (progress = its scene index + 1) opens exactly the next one."""
+    kids = []
+    for n, scene in enumerate(PARKING):
+        x = 0.1 + n * 0.2
+        b = button("Level%d" % (n + 1), str(n + 1), rect((x, 0.42), size=(210, 210)),
+                   on_click=[direct(scene)], colour="#1f9d4c", size=110)
+        b["components"][1]["interactable"] = n == 0  # locked until the progress opens it
+        kids.append(b)
+        kids.append(label("Name%d" % (n + 1), PARKING_NAMES[n], rect((x, 0.6), size=(270, 80)),
+                          size=26, bold=False, colour="#d6e4ff", fit=True))
+    kids.append(label("Hint", "Park in a level to open the next one.",
+                      rect((0.5, 0.74), size=(1200, 50)), size=32, bold=False))
+    box = list_box("ParkingList", "PARKING", kids)
+    level_btn = [None] * (PARKING[0]) + ["%s/ParkingList/Level%d" % (LV, n + 1)
+                                         for n in range(1, len(PARKING))]
+    box["components"].append(comp("ParkLevelCheck", LevelBTN=level_btn))
+    return box
+
+
+def levels_panel():
+    modes = panel("Box", colour="#142036", alpha=0.97, r=rect((0.5, 0.5), size=(1400, 820)),
+                  border="#ffb21e", children=[
+                      label("Title", "CHOOSE A MODE", rect((0.5, 0.09), size=(1200, 100)), size=70,
+                            colour="#ffb21e"),
+                  ] + tile("City", "CITY", "Drive and walk the open city", 0.2, 0.3,
+                           [choose(CITY)], "#1f7ae0")
+                  + tile("Drift", "DRIFT  >", "Slide for points or coins", 0.5, 0.3,
+                         show("DriftList"), "#c0392b")
+                  + tile("Races", "RACES  >", "Beat a rival or the clock", 0.8, 0.3,
+                         show("RaceList"), "#d68910")
+                  + tile("Parking", "PARKING  >", "Five car parks, one by one", 0.2, 0.6,
+                         show("ParkingList"), "#1f9d4c")
+                  + tile("Highway", "HIGHWAY RUN", "Weave through traffic", 0.5, 0.6,
+                         [choose(HIGHWAY_PLATES)], "#2471a3", size=46)
+                  + tile("Endless", "ENDLESS\nHIGHWAY", "Two-way traffic, off on its own", 0.8, 0.6,
+                         [direct(HIGHWAY_POOLED)], "#8e44ad", size=42)
+                  + [button("Close", "CLOSE", rect((0.5, 0.9), size=(360, 100)),
+                            on_click=[LV + OFF], colour="#5d6d7e", size=42)])
+    drift = list_box("DriftList", "DRIFT", tile(
+        "Points", "DRIFT POINTS", "Every drift scores points", 0.3, 0.42, [choose(DRIFT_POINTS)],
+        "#c0392b", w=480, h=200) + tile(
+        "Coins", "DRIFT FOR COINS", "Long drifts pay coins", 0.7, 0.42, [choose(DRIFT_COINS)],
+        "#d68910", w=480, h=200, size=46))
+    # The timed races carry the showroom's race names: winning RACE n lifts its lock there.
+    races = list_box("RaceList", "RACES", tile(
+        "Opponent", "VS RIVAL", "First past the finish wins", 0.5, 0.27, [choose(RACE_OPPONENT)],
+        "#c0392b", w=560, h=150) + sum((tile(
+            "Timed%d" % (n + 1), "RACE %d" % (n + 1), "Beat the clock, win coins", 0.22 + n * 0.28,
+            0.58, [choose(scene)], "#d68910", w=340, h=150) for n, scene in enumerate(RACE_TIMED)), []))
+    return panel("Levels", active=False, colour="#050a14", alpha=0.8, radius=0,
+                 children=[modes, drift, races, parking_list()])
 
 
 def menu():
@@ -119,23 +217,7 @@ def menu():
                                       children=[label("Text", "LOCKED", rect((0.5, 0.72), size=(240, 44)),
                                                       size=34, colour="#ffb21e")]),
                             ]) for n in range(3)])
-    levels = panel("Levels", active=False, colour="#050a14", alpha=0.8, radius=0, children=[
-        panel("Box", colour="#142036", alpha=0.97, r=rect((0.5, 0.5), size=(1100, 720)),
-              border="#ffb21e", children=[
-                  label("Title", "CHOOSE A LEVEL", rect((0.5, 0.1), size=(1000, 100)), size=70,
-                        colour="#ffb21e"),
-                  button("Highway", "HIGHWAY RUN", rect((0.5, 0.32), size=(760, 130)),
-                         on_click=[MM + ".SceneNumber(%d)" % HIGHWAY_PLATES], colour="#1f7ae0", size=54),
-                  label("HighwayHint", "Weave through traffic; pick your driving style",
-                        rect((0.5, 0.43), size=(900, 50)), size=30, bold=False),
-                  button("Endless", "ENDLESS HIGHWAY", rect((0.5, 0.6), size=(760, 130)),
-                         on_click=[MM + ".SelectSceneToLoad(%d)" % HIGHWAY_POOLED], colour="#8e44ad", size=54),
-                  label("EndlessHint", "Two-way traffic; the car drives off on its own",
-                        rect((0.5, 0.71), size=(900, 50)), size=30, bold=False),
-                  button("Close", "CLOSE", rect((0.5, 0.88), size=(360, 100)),
-                         on_click=["/Canvas/CarSelect/Levels" + OFF], colour="#5d6d7e", size=42),
-              ]),
-    ])
+    levels = levels_panel()
     drive_mode = panel("DriveMode", active=False, colour="#050a14", alpha=0.85, radius=0, children=[
         panel("Box", colour="#142036", alpha=0.97, r=rect((0.5, 0.5), size=(1100, 760)),
               border="#ffb21e", children=[

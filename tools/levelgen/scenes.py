@@ -119,6 +119,11 @@ def race_timed(n):
     return race_scenes.build_timed(n)
 
 
+def parking(number):
+    import parking_scene
+    return parking_scene.build(number)
+
+
 def placeholder(name):
     """A level whose scene is not built yet: a lit, empty stage with its name, so that the build
     list already has every index the menu's buttons name."""
