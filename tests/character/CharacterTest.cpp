@@ -35,6 +35,8 @@ class CharacterTest : public ::testing::Test {
     seat->activeWhileDriving.push_back(carCam);
     system = engine.CreateObject("EnterExit")->AddComponent<cd::EnterExitSystem>();
     system->player = playerObj;
+    footHud = engine.CreateObject("OnFootControls");
+    system->activeWhileWalking.push_back(footHud);
     cd::EnterExitSystem::bindings = {};
     cd::EnterExitSystem::bindings.useDoorSound = &doorSounds;
     cd::EnterExitSystem::bindings.enterSound = [this] { ++enterSounds; };
@@ -50,6 +52,7 @@ class CharacterTest : public ::testing::Test {
   cd::GameObject* playerObj = nullptr;
   cd::GameObject* camera = nullptr;
   cd::GameObject* carCam = nullptr;
+  cd::GameObject* footHud = nullptr;
   cd::WalkingCharacter* walker = nullptr;
   cd::VehicleController* car = nullptr;
   cd::EnterableVehicle* seat = nullptr;
@@ -93,6 +96,7 @@ TEST_F(CharacterTest, EnteringAndLeavingSwitchesTheWalkerAndTheCar) {
   EXPECT_TRUE(system->IsDriving());
   EXPECT_TRUE(car->playerControl);
   EXPECT_TRUE(carCam->ActiveSelf());
+  EXPECT_FALSE(footHud->ActiveSelf()) << "the on-foot controls go with the walker";
   EXPECT_EQ(enterSounds, 1);
   Run(10);
   system->EnterExitToggle();  // out again
@@ -101,6 +105,7 @@ TEST_F(CharacterTest, EnteringAndLeavingSwitchesTheWalkerAndTheCar) {
   EXPECT_FALSE(car->playerControl);
   EXPECT_EQ(car->handbrakeInput, 1.f) << "the car is left braked";
   EXPECT_FALSE(carCam->ActiveSelf());
+  EXPECT_TRUE(footHud->ActiveSelf());
   EXPECT_EQ(exitSounds, 1);
   EXPECT_GT(glm::length(playerObj->Position() - car->gameObject().Position()), 1.2f)
       << "put beside the car, not inside it";
