@@ -5,11 +5,15 @@
 #include "Scripts/CityManager.h"
 #include "Scripts/Gun Script/AIRandomMovement.h"
 #include "Scripts/Gun Script/EasyAIMove.h"
+#include "Scripts/Gun Script/Gun.h"
+#include "Scripts/Gun Script/PlayerShoot.h"
+#include "Scripts/Gun Script/Scriptable Objects/GunData.h"
 #include "Scripts/Gun Script/Target.h"
 #include "WeaponsFixture.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/nav/NavAgent.h"
+#include "platform/physics/Colliders.h"
 
 namespace {
 
@@ -162,6 +166,33 @@ TEST_F(People, WanderersPickAPointNearTheCentreWhenArrivedAndTheDeadPickNone) {
   }
   EXPECT_LE(agent->RemainingDistance(), agent->stoppingDistance)
       << "the walk to the last destination is not cut short";
+}
+
+TEST_F(People, AWalkingPedestrianIsHitWhereItIsNotWhereItStarted) {
+  At("/Person")->AddComponent<cd::CapsuleCollider>()->center = {0, 1, 0};
+  agent->speed = 2;
+  agent->SetDestination({10, 0, 0});
+  Run(150);  // 3 s: past x = 5
+  const cd::Vec3 at = At("/Person")->Position();
+  ASSERT_GT(at.x, 5);
+
+  // A gun in front of where it is now, aiming across its path.
+  auto data = std::make_shared<GunData>();
+  data->damage = 10;
+  data->maxDistance = 20;
+  data->magSize = 5;
+  data->fireRate = 600;
+  cd::GameObject* cam = engine.CreateObject("Eye");
+  cam->SetPosition(at + cd::Vec3(0, 1, -8));
+  Gun* gun = engine.CreateObject("Gun")->AddComponent<Gun>();
+  gun->gunData = data;
+  gun->cam = cam;
+  Run(10);
+  agent->Stop();
+  cam->SetPosition(At("/Person")->Position() + cd::Vec3(0, 1, -8));
+  Run(1);
+  PlayerShoot::shootInput.Raise();
+  EXPECT_FLOAT_EQ(person->health, 90);
 }
 
 TEST_F(People, ArrivedWanderersOfBothKindsGetANewDestinationEachTimeAndNoneOffTheMesh) {
