@@ -22,7 +22,7 @@ BUILD = [
     ("menu.json", scenes.menu),
     ("highway_plates.json", scenes.highway_plates),
     ("highway_pooled.json", scenes.highway_pooled),
-    ("city.json", lambda: scenes.placeholder("City")),                        # 4
+    ("city.json", scenes.city),                                               # 4
     ("drift_points.json", lambda: scenes.placeholder("Drift points")),        # 5
     ("drift_coins.json", lambda: scenes.placeholder("Drift coins")),          # 6
     ("race_opponent.json", lambda: scenes.placeholder("Opponent race")),      # 7

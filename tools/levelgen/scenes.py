@@ -99,6 +99,11 @@ def highway_pooled():
     return highway_scene.build_pooled()
 
 
+def city():
+    import city_scene
+    return city_scene.build()
+
+
 def placeholder(name):
     """A level whose scene is not built yet: a lit, empty stage with its name, so that the build
     list already has every index the menu's buttons name."""
