@@ -1,6 +1,6 @@
 """The city's pedestrians, crowd and magazine gun.
 
-    city_people.add(s, city)   # from the city scene, once its objects are in place
+    city_people.add(s)   # from the city scene, once its objects are in place
 
 Adds to a built city scene:
   - pedestrians that wander the pavements around several centre points, take shots, cry, run,
@@ -31,41 +31,34 @@ PERSON_HEIGHT = 1.75
 SHIRTS = ["#2e86c1", "#c0392b", "#f1c40f", "#27ae60", "#8e44ad", "#e67e22", "#ecf0f1", "#34495e"]
 TROUSERS = ["#1b2631", "#5d4037", "#2c3e50", "#7f8c8d"]
 SKINS = ["#f1c6a7", "#d29b72", "#a26a42", "#6b4226"]
-HAIRS = ["#2b1b0e", "#5a3a1a", "#d9b26f", "#151515"]
 
 
-# Assets -----------------------------------------------------------------------------------------
+# Where people walk ------------------------------------------------------------------------------
+# Pedestrians wander within WANDER metres of these points of the pavements (x, z): by the start,
+# downtown, and in each district, so that the walker meets some wherever it gets out.
+CENTRES = [(5.25, -176), (-5.25, -160), (5.25, -118), (-64.75, -35), (5.25, -40), (-5.25, 25),
+           (40, 64.75), (75.25, 30), (-105, -5.25), (105, 5.25)]
+PER_CENTRE = 3
+WANDER = 9
+# The crowd's spawn points on the pavements, one per walker template.
+CROWD_POINTS = [(5.25, -196), (-5.25, -188), (5.25, -150), (-5.25, -130)]
+
 
 def assets(s):
-    for piece in ("head", "torso", "arm", "leg"):
-        s.mesh("Person_" + piece, piece, height=PERSON_HEIGHT)
     for i, c in enumerate(SHIRTS):
-        s.material("Shirt%d" % i, c, gloss=0.2)
+        s.material("WalkerShirt%d" % i, c, gloss=0.2)
     for i, c in enumerate(TROUSERS):
-        s.material("Trousers%d" % i, c, gloss=0.2)
+        s.material("WalkerTrousers%d" % i, c, gloss=0.2)
     for i, c in enumerate(SKINS):
-        s.material("Skin%d" % i, c, gloss=0.25)
-    for i, c in enumerate(HAIRS):
-        s.material("Hair%d" % i, c, gloss=0.3)
-    s.material("ShoeLeather", "#1c1c1c", gloss=0.5)
-    s.material("Blood", "#8a0303", gloss=0.6, emissive="#300000")
+        s.material("WalkerSkin%d" % i, c, gloss=0.25)
     s.material("Banknote", "#2fa84f", gloss=0.3, emissive="#0c3a18")
-    s.material("Smoke", "#d9d9d9", gloss=0.0, emissive="#6a6a6a")
     s.material("Tracer", "#ffd27a", gloss=0.9, emissive="#ffb020")
-    s.material("GunMetal", "#23262b", gloss=0.7, metallic=0.6)
     s.material("BagPaper", "#b08a5a", gloss=0.1)
-    s.mesh("BloodDrop", "sphere", radius=0.09, segments=8)
-    s.mesh("SmokePuff", "sphere", radius=0.12, segments=8)
-    s.mesh("TracerRod", "box", size=[0.03, 0.03, 0.5])
+    s.mesh("TracerRod", "box", size=[0.04, 0.04, 0.7])
     s.mesh("MoneyStack", "box", size=[0.5, 0.12, 0.26])
-    s.mesh("ShopBag", "box", size=[0.28, 0.32, 0.14])
-    s.mesh("GunSlide", "box", size=[0.06, 0.07, 0.3])
-    s.mesh("GunGrip", "box", size=[0.05, 0.14, 0.07])
-    s.clip("PersonHurtClip", "hurt")
-    s.clip("PersonDieClip", "cry")
-    for i, pitch in enumerate((1.0, 1.15, 0.9, 1.3)):
-        s.clip("PersonScreamClip%d" % (i + 1), "scream", pitch=pitch)
-    s.clip("MagShotClip", "gunshot")
+    s.mesh("ShopBag", "box", size=[0.26, 0.3, 0.14])
+    s.clip("PersonScreamHigh", "scream", pitch=1.25)
+    s.clip("MagShotClip", "gunshot", pitch=1.1)
     s.clip("MagReloadClip", "reload")
     s.assets["Pistol"] = {"type": "GunData", "name": "Pistol", "damage": GUN_DAMAGE,
                           "maxDistance": 120, "magSize": MAG_SIZE, "fireRate": FIRE_RATE,
@@ -74,122 +67,174 @@ def assets(s):
 
 # People -----------------------------------------------------------------------------------------
 
-def person_model(look):
-    """The limbs of a person standing on y = 0, facing +Z, as the animator poses them."""
-    shirt, trousers, skin, hair = ("Shirt%d" % look[0], "Trousers%d" % look[1],
-                                   "Skin%d" % look[2], "Hair%d" % look[3])
-    k = PERSON_HEIGHT / 1.75
-
-    def part(name, pos, mesh, mats):
-        return obj(name, pos=[round(p * k, 3) for p in pos],
-                   comps=[renderer(mesh, materials=mats)])
-    return [
-        part("torso", (0, 0.9, 0), "Person_torso", [shirt, trousers]),
-        part("head", (0, 1.43, 0), "Person_head", [skin, hair]),
-        part("leftArm", (-0.24, 1.38, 0), "Person_arm", [shirt, skin]),
-        part("rightArm", (0.24, 1.38, 0), "Person_arm", [shirt, skin]),
-        part("leftLeg", (-0.09, 0.87, 0), "Person_leg", [trousers, "ShoeLeather"]),
-        part("rightLeg", (0.09, 0.87, 0), "Person_leg", [trousers, "ShoeLeather"]),
-    ]
+def look(i):
+    """Clothes and skin of the i-th person: varied, the same on every build."""
+    return ("WalkerShirt%d" % (i % len(SHIRTS)), "WalkerTrousers%d" % ((i * 3 + 1) % len(TROUSERS)),
+            "WalkerSkin%d" % ((i * 5 + 2) % len(SKINS)))
 
 
-def animator(path, model="Model"):
-    m = path + "/" + model
-    return comp("Animator", leftLeg=m + "/leftLeg", rightLeg=m + "/rightLeg", leftArm=m + "/leftArm",
-                rightArm=m + "/rightArm", torso=m + "/torso", head=m + "/head", body=m,
-                walkSpeed=1.3, runCycleRate=2.2)
+def animator(path):
+    m = path + "/Model"
+    return comp("Animator", leftLeg=m + "/LeftLeg", rightLeg=m + "/RightLeg", leftArm=m + "/LeftArm",
+                rightArm=m + "/RightArm", torso=m + "/Torso", head=m + "/Head", body=m,
+                walkSpeed=1.3, runCycleRate=2.4, runSwing=55)
+
+
+def model(i):
+    from city_scene import person
+    shirt, trousers, skin = look(i)
+    return obj("Model", children=person(shirt=shirt, pants=trousers, skin=skin))
 
 
 def money(value=50):
     """The money a fallen pedestrian leaves: a spinning stack of notes the walker picks up."""
     return obj("Money", active=False, comps=[
-        comp("BoxCollider", size=[1.2, 1.2, 1.2], center=[0, 0.4, 0], isTrigger=True),
+        comp("BoxCollider", size=[1.4, 1.6, 1.4], center=[0, 0.6, 0], isTrigger=True),
         comp("CoinCollect", MoneyEarned=value),
-        comp("Text3D", text="$%d" % value, colour=hexcol("#7dff9a"), height=0.45,
-             offset=[0, 1.0, 0])],
-        children=[obj("Notes", pos=[0, 0.25, 0], comps=[renderer("MoneyStack", material="Banknote"),
-                                                        comp("RotateMISC", Y=120)])])
+        comp("Text3D", text="$%d" % value, colour=hexcol("#7dff9a"), height=0.5,
+             offset=[0, 1.1, 0])],
+        children=[obj("Notes", pos=[0, 0.35, 0], comps=[
+            renderer("MoneyStack", material="Banknote"), comp("RotateMISC", Y=120)])])
 
 
-def pedestrian(name, path, pos, centre, wander, look, yaw=0):
-    """A pedestrian that wanders within `wander` metres of the object `centre` and can be shot."""
-    return obj(name, pos=pos, rot=[0, yaw, 0], tag="Untagged", comps=[
-        comp("NavAgent", speed=1.4, acceleration=6, angularSpeed=240, stoppingDistance=0.6),
+def pedestrian(i, path, pos, centre):
+    """A pedestrian that wanders within WANDER metres of the object `centre` and can be shot. Its
+    collider sits on its root, where the gun's ray looks for it."""
+    return obj(path.rsplit("/", 1)[1], pos=pos, rot=[0, (i * 77) % 360, 0], comps=[
+        comp("NavAgent", speed=1.3 + 0.05 * (i % 5), acceleration=6, angularSpeed=240,
+             stoppingDistance=0.6),
         animator(path),
-        comp("CapsuleCollider", radius=0.32, height=PERSON_HEIGHT,
+        comp("CapsuleCollider", radius=0.3, height=PERSON_HEIGHT,
              center=[0, PERSON_HEIGHT / 2, 0]),
         comp("Target", BloodSpawnPoint=path + "/Chest", BloodPrefab="/Blood",
              ThisPersonAnimation=path, PersonBody1=path + "/Model", PersonBody2=path + "/Bag",
-             MoneySpawn=path + "/Money", UseNavMesh=True, range=wander, centrePoint=centre),
+             MoneySpawn=path + "/Money", UseNavMesh=True, range=WANDER, centrePoint=centre),
     ], children=[
-        obj("Model", children=person_model(look)),
-        obj("Bag", pos=[0.3, 0.62, 0.05], comps=[renderer("ShopBag", material="BagPaper")]),
-        obj("Chest", pos=[0, 1.3, 0.2]),
+        model(i),
+        obj("Bag", pos=[0.32, 0.62, 0.02], comps=[renderer("ShopBag", material="BagPaper")]),
+        obj("Chest", pos=[0, 1.3, 0.15]),
         money(),
     ])
 
 
-def crowd_walker(name, centre, look):
-    """A template of the crowd: it wanders around `centre` and removes itself after a while."""
-    path = "/" + name
-    return obj(name, comps=[
+def pedestrians():
+    from city_scene import ROAD_LINES
+    kids, n = [], 0
+    for c, (x, z) in enumerate(CENTRES):
+        centre = "/Pedestrians/Centre%d" % c
+        kids.append(obj("Centre%d" % c, pos=[x, 0.15, z]))
+        # Along the pavement, three metres apart: it runs north-south beside a road line in x.
+        north_south = min(abs(x - r) for r in ROAD_LINES) < 6
+        for k in range(PER_CENTRE):
+            along = (k - (PER_CENTRE - 1) / 2) * 3.0
+            pos = [x, 0.15, z + along] if north_south else [x + along, 0.15, z]
+            kids.append(pedestrian(n, "/Pedestrians/Person%d" % n, pos, centre))
+            n += 1
+    return obj("Pedestrians", children=kids)
+
+
+def crowd_walker(i, centre):
+    """A crowd template: it wanders round its spawn point and removes itself after a while."""
+    path = "/CrowdWalker%d" % i
+    return obj("CrowdWalker%d" % i, comps=[
         comp("NavAgent", speed=1.2, acceleration=5, angularSpeed=200, stoppingDistance=0.6),
         animator(path),
         comp("AIRandomMovement", range=8, centrePoint=centre),
         comp("DestroyObject", Timer=CROWD_LIFETIME),
-    ], children=[obj("Model", children=person_model(look))])
+    ], children=[model(100 + i)])
 
 
-def blood_template():
-    return obj("Blood", comps=[comp("DestroyObject", Timer=1.5)], children=[
-        obj("Drop%d" % i, pos=p, comps=[renderer("BloodDrop", material="Blood", shadows=False)])
-        for i, p in enumerate(((0, 0, 0), (0.12, -0.1, 0.05), (-0.1, -0.05, -0.06)))])
+def crowd(s):
+    points = [obj("Spawn%d" % i, pos=[x, 0.15, z], rot=[0, 90 * i, 0])
+              for i, (x, z) in enumerate(CROWD_POINTS)]
+    for i in range(len(CROWD_POINTS)):
+        s.template(crowd_walker(i, "/Crowd/Spawn%d" % i))
+    return obj("Crowd", comps=[comp("PeopleControl",
+                                    Position=["/Crowd/Spawn%d" % i for i in range(len(CROWD_POINTS))],
+                                    AIPrefab=["/CrowdWalker%d" % i for i in range(len(CROWD_POINTS))],
+                                    RespawnTime=CROWD_RESPAWN)], children=points)
 
 
 def muzzle_template():
-    """What a real shot leaves at the muzzle: a puff of smoke and a tracer flying along the aim."""
-    return obj("MuzzleFlash", comps=[comp("DestroyObject", Timer=1.0)], children=[
-        obj("Puff", comps=[renderer("SmokePuff", material="Smoke", shadows=False)]),
+    """What a shot that the magazine really fires leaves at the muzzle: a puff of smoke, and a
+    tracer flying on along the aim that hurts a gang member it meets ("Gun" tag)."""
+    return obj("MagMuzzle", comps=[comp("DestroyObject", Timer=1.0)], children=[
+        obj("Puff", comps=[renderer("Puff", material="Smoke", shadows=False),
+                           comp("DestroyObject", Timer=0.35)]),
         obj("Tracer", tag="Gun", comps=[
             renderer("TracerRod", material="Tracer", shadows=False),
-            comp("BoxCollider", size=[0.12, 0.12, 0.9], isTrigger=True),
+            comp("BoxCollider", size=[0.15, 0.15, 1.0], isTrigger=True),
             comp("MoveForward", speed=50)]),
     ])
 
 
-# The gun and its controls -------------------------------------------------------------------------
+# The walker's gun and its controls --------------------------------------------------------------
 
-def gun_model(path):
-    """The magazine gun in the walker's right hand; `path` is the object the Gun sits on."""
-    return obj("MagGun", comps=[comp("WeaponSway", speed=6, sensitivityMultiplier=4)], children=[
-        obj("Slide", pos=[0, 0.02, 0.1], comps=[renderer("GunSlide", material="GunMetal")]),
-        obj("Grip", pos=[0, -0.06, 0.0], rot=[15, 0, 0],
-            comps=[renderer("GunGrip", material="GunMetal")]),
-        obj("Muzzle", pos=[0, 0.03, 0.3]),
-    ])
-
-
-def gun(gun_path, camera_path, icons_path, sounds_path):
-    return comp("Gun", gunData="Pistol", cam=camera_path, TPSCamera=camera_path,
-                GunShootSound=sounds_path + "/MagShot", ReloadSound=sounds_path + "/MagReload",
-                SmokeSpawnPoint=gun_path + "/MagGun/Muzzle", SmokePrefab="/MuzzleFlash",
-                GunAmmo=[icons_path + "/B%d" % i for i in range(MAG_SIZE)])
+def find(objects, path):
+    """The object dict at `path` ("/A/B") among the scene's objects."""
+    names = path.strip("/").split("/")
+    level = objects
+    found = None
+    for n in names:
+        found = next((o for o in level if o["name"] == n), None)
+        if found is None:
+            raise KeyError(path)
+        level = found.get("children", [])
+    return found
 
 
-def gun_controls(buttons_path):
-    """The shoot and reload buttons and the row of bullet icons, for the on-foot controls."""
-    shoot = buttons_path + ":PlayerShoot.ShootGun"
-    reload_ = buttons_path + ":PlayerShoot.ReloadGun"
-    icons = [image("B%d" % i, "#ffcf4a", rect((0, 0.5), pos=(8 + i * 26, 0), size=(18, 46),
-                                              pivot=(0, 0.5)), radius=8)
+def component(o, kind):
+    return next(c for c in o.get("components", []) if c["type"] == kind)
+
+
+def arm_walker(s, walker="/OnFootPlayer", hud_path="/Canvas/OnFootHUD"):
+    """The magazine gun on the walker: the Gun on a holder of its own (always active, so it keeps
+    its magazine and reloads while the shooting pose is off), the sway on the pistol of the
+    shooting pose, and the walker's own shot reduced to the pose and the camera kick."""
+    w = find(s.objects, walker)
+    # The shot ray starts at the follow camera, behind the walker: the walker must not stop it.
+    w["layer"] = 2
+    tps = component(w, "TPScontrol")
+    tps["bulletPrefab"] = None
+    tps["GunSound"] = None
+    tps["SmokePrefab"] = None
+    arm = find(w["children"], "GunShootMode/RightArm")
+    pistol = next(c for c in arm["children"] if c["name"] == "Pistol")
+    arm["children"].remove(pistol)
+    arm["children"].append(obj("Sway", pos=pistol.pop("position"), comps=[
+        comp("WeaponSway", speed=8, sensitivityMultiplier=3)],
+        children=[dict(pistol, name="Pistol")]))
+    muzzle = find(w["children"], "Muzzle")
+    sounds = walker + "/MagGun"
+    w["children"].append(obj("MagGun", pos=muzzle["position"], comps=[
+        comp("Gun", gunData="Pistol", cam=walker + "/TPSCamera", TPSCamera=walker + "/TPSCamera",
+             GunShootSound=sounds + "/Shot", ReloadSound=sounds + "/Reload",
+             SmokeSpawnPoint=sounds, SmokePrefab="/MagMuzzle",
+             GunAmmo=[hud_path + "/Ammo/B%d" % i for i in range(MAG_SIZE)])],
+        children=[sound("Shot", "MagShotClip", volume=0.9), sound("Reload", "MagReloadClip")]))
+    s.template(muzzle_template())
+
+    hud_obj = find(s.objects, hud_path)
+    shoot = find(hud_obj["children"], "Shoot")
+    shoot_path = hud_path + "/Shoot"
+    shoot["components"].append(comp("PlayerShoot"))
+    b = component(shoot, "Button")
+    b["onClick"] = [walker + ":TPScontrol.GunShoot", shoot_path + ":PlayerShoot.ShootGun"]
+    icons = [image("B%d" % i, "#ffcf4a", rect((0, 0.5), pos=(10 + i * 25, 0), size=(17, 44),
+                                              pivot=(0, 0.5)), radius=7)
              for i in range(MAG_SIZE)]
-    return [
-        button("MagShoot", "FIRE", rect((1, 1), pos=(-40, -300), size=(210, 210), pivot=(1, 1)),
-               on_click=[shoot], colour="#c0392b", size=44, shape="circle"),
-        button("MagReload", "RELOAD", rect((1, 1), pos=(-270, -330), size=(170, 100),
-                                           pivot=(1, 1)),
-               on_click=[reload_], colour="#27344d", size=30),
+    hud_obj["children"] += [
+        button("Reload", "RELOAD", rect((1, 1), pos=(-640, -310), size=(170, 100)),
+               on_click=[shoot_path + ":PlayerShoot.ReloadGun"], colour="#27344d", size=30),
         panel("Ammo", colour="#0b1220", alpha=0.55, blocks=False,
-              r=rect((1, 1), pos=(-40, -530), size=(MAG_SIZE * 26 + 16, 62), pivot=(1, 1)),
+              r=rect((1, 1), pos=(-420, -480), size=(MAG_SIZE * 25 + 14, 60), pivot=(1, 1)),
               radius=14, children=icons),
     ]
+
+
+def add(s):
+    """Everything of this module, added to the built city scene `s`."""
+    assets(s)
+    s.add(pedestrians())
+    s.add(crowd(s))
+    arm_walker(s)

@@ -748,4 +748,5 @@ def build():
                                          InsideCar="/OnFootInput/InsideCar",
                                          InsideCarCheck="/Canvas/CarHUD")],
               children=[sound("InsideCar", "EngineClip", loop=True, volume=0.15, pitch=0.6)]))
+    __import__("city_people").add(s)  # pedestrians, the crowd and the magazine gun
     return s
