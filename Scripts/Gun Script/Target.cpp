@@ -58,6 +58,9 @@ void Target::TakeDamage(float damage) {
   if (health <= 0) {
     if (ThisPersonAnimation) ThisPersonAnimation->SetBool("DeathState", true);
     PlayerDied = true;
+    // The fallen keep their destination but no longer walk to it: a body (and later its money)
+    // sliding on along the pavement would be plainly wrong.
+    if (cd::NavAgent* a = agent.get()) a->Stop();
     StartRoutine(DeathOfPlayer());
   }
 }

@@ -6,8 +6,8 @@
 // level's shared voices that the level manager publishes.
 //
 // A hit on a dead pedestrian still bleeds, cries and starts a further 6.5 s wait, which ends the
-// same way; the object itself stays in the scene. Death stops the picking of new destinations,
-// not the walk to the last one.
+// same way; the object itself stays in the scene. Death stops the wandering: no new destination
+// is picked, and the agent brakes to a halt where the pedestrian fell, keeping its destination.
 #include "Scripts/Gun Script/Interfaces/IDamageable.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"

@@ -149,7 +149,7 @@ TEST_F(People, SixAndAHalfSecondsAfterDeathTheBodiesGoAndTheMoneyShows) {
   EXPECT_TRUE(money->ActiveSelf());
 }
 
-TEST_F(People, WanderersPickAPointNearTheCentreWhenArrivedAndTheDeadPickNone) {
+TEST_F(People, WanderersPickAPointNearTheCentreWhenArrivedAndTheDeadStopWhereTheyFell) {
   // Arrived (no path yet): a destination on the next frame tick, inside the wander ball.
   Run(1);
   ASSERT_TRUE(agent->HasPath());
@@ -160,12 +160,14 @@ TEST_F(People, WanderersPickAPointNearTheCentreWhenArrivedAndTheDeadPickNone) {
   EXPECT_EQ(agent->Destination(), first);
 
   person->TakeDamage(100);
+  Run(50);  // braking
+  const cd::Vec3 fell = At("/Person")->Position();
   for (int i = 0; i < 1000; ++i) {
     Run(1);
     ASSERT_EQ(agent->Destination(), first) << "the dead never pick a new destination";
   }
-  EXPECT_LE(agent->RemainingDistance(), agent->stoppingDistance)
-      << "the walk to the last destination is not cut short";
+  EXPECT_TRUE(agent->IsStopped());
+  EXPECT_EQ(At("/Person")->Position(), fell) << "the fallen lie where they fell";
 }
 
 TEST_F(People, AWalkingPedestrianIsHitWhereItIsNotWhereItStarted) {

@@ -9,14 +9,22 @@ Adds to a built city scene:
     CROWD_RESPAWN - 1 seconds; each walker removes itself CROWD_LIFETIME seconds after it came,
     so the number of walkers stays bounded however long the level runs;
   - the walking player's magazine gun (Gun with its GunData, WeaponSway on the model), the shoot
-    and reload buttons and one bullet icon per magazine slot on the on-foot controls;
-  - the pedestrians' six cries, handed to the level manager, which publishes them.
+    and reload buttons and one bullet icon per magazine slot on the on-foot controls.
+The pedestrians' cries are the six sounds the level manager already publishes, and the horn is
+the level manager's too (the car HUD's horn button feeds "CarHorn"), so no horn is added here.
 
-The walker has one gun. Its shoot button asks the magazine gun (PlayerShoot.ShootGun); each shot
-the magazine really fires spawns, at the muzzle, smoke and a tracer that flies along the aim and
-carries the "Gun" tag, so a gang member it meets is hurt as by any bullet, while the shot ray
-hurts the pedestrian under the crosshair. A press during a reload or before the gun is ready
-shows nothing, so what the player sees always matches the magazine.
+The walker has one gun. Its shoot button shows the walker's shooting pose (TPScontrol.GunShoot,
+whose own bullet, sound and smoke are switched off here) and asks the magazine gun
+(PlayerShoot.ShootGun). Each shot the magazine really fires sounds, kicks the camera and spawns,
+at the muzzle, smoke and a tracer that flies on along the aim with the "Gun" tag, so a gang member
+it meets is hurt as by the walker's old bullet; the shot ray hurts the pedestrian in its way. A
+press during a reload or before the gun is ready raises the pistol and fires nothing, so what the
+player sees and hears always matches the bullet icons.
+
+The ray runs from the walker's Aim (chest height, along the walker's facing: the same line as the
+crosshair's aiming box and the tracer), not from the follow camera: that camera looks down at the
+walker's head, so its ray would meet the walker and then the ground a few metres ahead, and a
+tracer would visibly pass through people the ray missed.
 """
 from kit import *  # noqa: F401,F403
 
@@ -192,7 +200,7 @@ def arm_walker(s, walker="/OnFootPlayer", hud_path="/Canvas/OnFootHUD"):
     its magazine and reloads while the shooting pose is off), the sway on the pistol of the
     shooting pose, and the walker's own shot reduced to the pose and the camera kick."""
     w = find(s.objects, walker)
-    # The shot ray starts at the follow camera, behind the walker: the walker must not stop it.
+    # The shot ray starts inside the walker, at its aim: the walker must not stop it.
     w["layer"] = 2
     tps = component(w, "TPScontrol")
     tps["bulletPrefab"] = None
@@ -207,7 +215,7 @@ def arm_walker(s, walker="/OnFootPlayer", hud_path="/Canvas/OnFootHUD"):
     muzzle = find(w["children"], "Muzzle")
     sounds = walker + "/MagGun"
     w["children"].append(obj("MagGun", pos=muzzle["position"], comps=[
-        comp("Gun", gunData="Pistol", cam=walker + "/TPSCamera", TPSCamera=walker + "/TPSCamera",
+        comp("Gun", gunData="Pistol", cam=walker + "/Aim", TPSCamera=walker + "/TPSCamera",
              GunShootSound=sounds + "/Shot", ReloadSound=sounds + "/Reload",
              SmokeSpawnPoint=sounds, SmokePrefab="/MagMuzzle",
              GunAmmo=[hud_path + "/Ammo/B%d" % i for i in range(MAG_SIZE)])],
