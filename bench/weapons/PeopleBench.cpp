@@ -86,16 +86,22 @@ void PedestrianAgents(benchmark::State& state) {
   if (!game) return state.SkipWithError("no city");
   cd::Engine& engine = game->engine;
   std::vector<Target*> people = FillPedestrians(engine, kPedestrians);
+  // The ticks run as the frame runs them, on the frame's step. A whole frame between samples keeps
+  // the rest of the city going; the crowd's walkers come and go with it, so they are gathered
+  // afresh each time (outside the timing).
   std::vector<AIRandomMovement*> crowd;
-  engine.FindComponents(crowd);
   std::vector<cd::NavAgent*> agents;
-  for (Target* t : people) agents.push_back(t->gameObject().GetComponent<cd::NavAgent>());
-  for (AIRandomMovement* m : crowd) agents.push_back(m->gameObject().GetComponent<cd::NavAgent>());
-  // The ticks run as the frame runs them, on the frame's step; a whole frame between samples
-  // keeps the rest of the city moving too.
+  double crowdSeen = 0;
   for (auto _ : state) {
     state.PauseTiming();
     engine.Frame(kStep);
+    crowd.clear();
+    engine.FindComponents(crowd);
+    agents.clear();
+    for (Target* t : people) agents.push_back(t->gameObject().GetComponent<cd::NavAgent>());
+    for (AIRandomMovement* m : crowd)
+      agents.push_back(m->gameObject().GetComponent<cd::NavAgent>());
+    crowdSeen += double(crowd.size());
     state.ResumeTiming();
     for (Target* t : people) t->OnFrameTick();
     for (AIRandomMovement* m : crowd) m->OnFrameTick();
@@ -103,7 +109,7 @@ void PedestrianAgents(benchmark::State& state) {
       if (a) a->OnFrameTick();
   }
   state.counters["pedestrians"] = double(people.size());
-  state.counters["crowd"] = double(crowd.size());
+  state.counters["crowd"] = state.iterations() ? crowdSeen / double(state.iterations()) : 0;
 }
 BENCHMARK(PedestrianAgents)->Unit(benchmark::kMicrosecond);
 
