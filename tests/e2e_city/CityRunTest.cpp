@@ -119,21 +119,29 @@ TEST_F(CityGame, TenGangBulletsKillThePlayerAndCostTwoThousandCoins) {
       Play(0.4);
     }
   }
-  // Then the player stands and takes it.
-  std::vector<int> health{TPSHurt::health};
-  each = [&] {
-    if (TPSHurt::health != health.back()) health.push_back(TPSHurt::health);
+  // Then the player stands and takes it. Each hit writes the health it leaves to the log, and
+  // each one on the fallen player a 0 again (two bullets can land in one frame).
+  auto healthLines = [] {
+    std::vector<int> out;
+    for (const cd::LogLine& l : cd::Log::Lines())
+      for (int h = 0; h <= 90; h += 10)
+        if (l.text == std::to_string(h)) out.push_back(h);
+    return out;
   };
   const int before = TPScontrol::Coins;
   ASSERT_TRUE(PlayUntil([&] { return TPSHurt::health == 0; }, 60)) << "nobody shot back";
   Frame();
-  ASSERT_GE(health.size(), 2u);
-  for (size_t i = 1; i < health.size(); ++i) EXPECT_EQ(health[i], health[i - 1] - 10);
+  std::vector<int> hits = healthLines();
+  ASSERT_GE(hits.size(), 11u);
+  EXPECT_EQ(std::vector<int>(hits.begin(), hits.begin() + 11),
+            (std::vector<int>{90, 80, 70, 60, 50, 40, 30, 20, 10, 0, 0}))
+      << "ten bullets, ten each";
   EXPECT_TRUE(Shown("/Canvas/DeathScreen"));
   EXPECT_TRUE(Shown(std::string(kPlayer) + "/DeathMode"));
-  EXPECT_EQ(TPScontrol::Coins, std::max(0, before - 2000));
+  auto onTheFallen = [&] { return int(healthLines().size()) - 10; };
+  EXPECT_EQ(TPScontrol::Coins, std::max(0, before - 2000 * onTheFallen()));
   // Every further bullet on the fallen player costs again, but never below 0.
-  EXPECT_TRUE(PlayUntil([&] { return TPScontrol::Coins == 0; }, 8));
+  EXPECT_TRUE(PlayUntil([&] { return onTheFallen() >= 2; }, 8)) << "the gang stopped shooting";
   EXPECT_EQ(TPScontrol::Coins, 0);
   EXPECT_EQ(game->store().GetInt("coins"), wallet) << "a death alone does not touch the wallet";
 
