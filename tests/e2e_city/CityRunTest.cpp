@@ -3,6 +3,7 @@
 // down, a coin saved across a restart of the app, and the car that collects nothing but sets off
 // the gang.
 #include "platform/audio/AudioSource.h"
+#include "platform/nav/Navigation.h"
 #include "tests/e2e_city/CityGame.h"
 
 namespace city {
@@ -27,6 +28,14 @@ TEST_F(CityGame, StartsSeatedInTheChosenCar) {
     EXPECT_FALSE(Shown(kFootHud));
     EXPECT_EQ(cd::Log::Count(cd::LogLevel::Error, ""), 0) << "a clean start";
   }
+  // The pavements and crossings make the walkable mesh, built with the level; the blocks are not.
+  cd::Navigation* nav = engine().Get<cd::Navigation>();
+  ASSERT_NE(nav, nullptr);
+  EXPECT_TRUE(nav->CurrentMesh().IsReady()) << "built at load, before anyone asks";
+  cd::Vec3 on;
+  EXPECT_TRUE(nav->SamplePosition({-5.25f, 0.2f, -100}, 0.5f, on)) << "a pavement";
+  EXPECT_TRUE(nav->SamplePosition({70, 0.2f, 70}, 0.5f, on)) << "a crossing";
+  EXPECT_FALSE(nav->SamplePosition({-35, 0.2f, -105}, 0.5f, on)) << "inside a block";
 }
 
 TEST_F(CityGame, LeaveButtonWaitsForTwentyAndGettingOutAndInAgain) {

@@ -497,12 +497,12 @@ def gang_member(name, skin):
                       B + "/ShootPos/RightArm", B + "/Money/RightArm"]
     pant_surfaces = [B + "/LeftLeg", B + "/RightLeg"]
     return obj(name, tag="AIPerson", comps=[
-        comp("Rigidbody", mass=250, freezeRotation=True),
+        comp("Rigidbody", mass=250, freezeRotation=True, friction=0),
         comp("CapsuleCollider", radius=0.35, height=1.8, center=[0, 0.9, 0]),
         comp("Animator", leftLeg=B + "/LeftLeg", rightLeg=B + "/RightLeg", leftArm=B + "/LeftArm",
              rightArm=B + "/WalkingPos/RightArm", torso=B + "/Torso", head=B + "/Head", body=B,
              followMotion=False, walkSpeed=1.5),
-        comp("RootMotion", speedAtForward1=1.6),
+        comp("RootMotion", speedAtForward1=1.6, whileActive=B + "/WalkingPos"),
         comp("AICharacter", anim=G, WalkingPos=B + "/WalkingPos", HurtPos=B + "/HurtPos",
              ShootPos=B + "/ShootPos", MoneyDropped=B + "/Money", Blood="/Blood", BloodPos=B + "/BloodPos",
              GunShoot=G + "/Shot", bulletSpawnPoint=B + "/Muzzle", bulletPrefab="/GangBullet",
