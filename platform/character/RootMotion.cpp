@@ -11,6 +11,7 @@ namespace cd {
 void RootMotion::Declare(Fields<RootMotion>& f) {
   f.Add("animator", &RootMotion::animator);
   f.Add("speedAtForward1", &RootMotion::speedAtForward1);
+  f.Add("whileActive", &RootMotion::whileActive);
 }
 
 void RootMotion::OnPhysicsTick() {
@@ -18,7 +19,8 @@ void RootMotion::OnPhysicsTick() {
   auto* body = o.GetComponent<Rigidbody>();
   const Animator* anim = animator ? animator.get() : o.GetComponent<Animator>();
   if (!body || !anim || body->freeze || body->kinematic) return;
-  const float forward = anim->GetFloat("Forward");
+  float forward = anim->GetFloat("Forward");
+  if (whileActive && !whileActive->ActiveInScene()) forward = 0;
   if (!std::isfinite(forward)) return;
   Vec3 dir = o.Forward();
   dir.y = 0;

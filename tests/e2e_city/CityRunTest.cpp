@@ -3,6 +3,7 @@
 // down, a coin saved across a restart of the app, and the car that collects nothing but sets off
 // the gang.
 #include "platform/audio/AudioSource.h"
+#include "platform/nav/Navigation.h"
 #include "tests/e2e_city/CityGame.h"
 
 namespace city {
@@ -27,6 +28,14 @@ TEST_F(CityGame, StartsSeatedInTheChosenCar) {
     EXPECT_FALSE(Shown(kFootHud));
     EXPECT_EQ(cd::Log::Count(cd::LogLevel::Error, ""), 0) << "a clean start";
   }
+  // The pavements and crossings make the walkable mesh, built with the level; the blocks are not.
+  cd::Navigation* nav = engine().Get<cd::Navigation>();
+  ASSERT_NE(nav, nullptr);
+  EXPECT_TRUE(nav->CurrentMesh().IsReady()) << "built at load, before anyone asks";
+  cd::Vec3 on;
+  EXPECT_TRUE(nav->SamplePosition({-5.25f, 0.2f, -100}, 0.5f, on)) << "a pavement";
+  EXPECT_TRUE(nav->SamplePosition({70, 0.2f, 70}, 0.5f, on)) << "a crossing";
+  EXPECT_FALSE(nav->SamplePosition({-35, 0.2f, -105}, 0.5f, on)) << "inside a block";
 }
 
 TEST_F(CityGame, LeaveButtonWaitsForTwentyAndGettingOutAndInAgain) {
@@ -119,21 +128,29 @@ TEST_F(CityGame, TenGangBulletsKillThePlayerAndCostTwoThousandCoins) {
       Play(0.4);
     }
   }
-  // Then the player stands and takes it.
-  std::vector<int> health{TPSHurt::health};
-  each = [&] {
-    if (TPSHurt::health != health.back()) health.push_back(TPSHurt::health);
+  // Then the player stands and takes it. Each hit writes the health it leaves to the log, and
+  // each one on the fallen player a 0 again (two bullets can land in one frame).
+  auto healthLines = [] {
+    std::vector<int> out;
+    for (const cd::LogLine& l : cd::Log::Lines())
+      for (int h = 0; h <= 90; h += 10)
+        if (l.text == std::to_string(h)) out.push_back(h);
+    return out;
   };
   const int before = TPScontrol::Coins;
   ASSERT_TRUE(PlayUntil([&] { return TPSHurt::health == 0; }, 60)) << "nobody shot back";
   Frame();
-  ASSERT_GE(health.size(), 2u);
-  for (size_t i = 1; i < health.size(); ++i) EXPECT_EQ(health[i], health[i - 1] - 10);
+  std::vector<int> hits = healthLines();
+  ASSERT_GE(hits.size(), 11u);
+  EXPECT_EQ(std::vector<int>(hits.begin(), hits.begin() + 11),
+            (std::vector<int>{90, 80, 70, 60, 50, 40, 30, 20, 10, 0, 0}))
+      << "ten bullets, ten each";
   EXPECT_TRUE(Shown("/Canvas/DeathScreen"));
   EXPECT_TRUE(Shown(std::string(kPlayer) + "/DeathMode"));
-  EXPECT_EQ(TPScontrol::Coins, std::max(0, before - 2000));
+  auto onTheFallen = [&] { return int(healthLines().size()) - 10; };
+  EXPECT_EQ(TPScontrol::Coins, std::max(0, before - 2000 * onTheFallen()));
   // Every further bullet on the fallen player costs again, but never below 0.
-  EXPECT_TRUE(PlayUntil([&] { return TPScontrol::Coins == 0; }, 8));
+  EXPECT_TRUE(PlayUntil([&] { return onTheFallen() >= 2; }, 8)) << "the gang stopped shooting";
   EXPECT_EQ(TPScontrol::Coins, 0);
   EXPECT_EQ(game->store().GetInt("coins"), wallet) << "a death alone does not touch the wallet";
 

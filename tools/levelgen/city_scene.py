@@ -70,9 +70,9 @@ PAVEMENT_POINTS = pavement_points()
 START = (LANE / 2, -180)
 # The gang zones: name, centre (on a junction or a street), size of the trigger volume.
 ZONES = [
-    ("SouthsideCrew", (0, -140), (34, 8, 34)),
-    ("HarbourKings", (140, 0), (34, 8, 34)),
-    ("WestEndBoys", (-140, 70), (34, 8, 34)),
+    ("SouthsideCrew", (0, -140), (26, 8, 26)),
+    ("HarbourKings", (140, 0), (26, 8, 26)),
+    ("WestEndBoys", (-140, 70), (26, 8, 26)),
 ]
 GANG_LIFETIME = 90  # seconds a gang member stays before it leaves (DestroyAIChar.LocalTimer)
 
@@ -410,13 +410,14 @@ def walking_player():
         obj("GunShootMode", active=False, children=person(right_arm=ARM_FORWARD, gun=True)),
         obj("HurtMode", active=False, children=person(right_arm=ARM_RAISED, left_arm=[-150, 0, -20])),
         obj("DeathMode", active=False, children=[
-            obj("Lying", pos=[0, 0.18, -0.9], rot=[-90, 0, 0], children=person())]),
+            obj("Lying", pos=[0, 0.16, 0.1], rot=[90, 0, 0], children=person())]),
     ]
     return obj("OnFootPlayer", tag="TPSPerson", pos=[START[0] - 1.8, 0, START[1]], comps=[
         comp("Rigidbody", mass=70, freezeRotation=True),
         comp("CapsuleCollider", radius=0.35, height=1.8, center=[0, 0.9, 0]),
         comp("WalkingCharacter", followCamera=P + "/TPSCamera", startInVehicle=True,
-             cameraDistance=4.2, cameraHeight=2.3, cameraLookHeight=1.5, walkSpeed=2.4,
+             cameraDistance=3.6, cameraHeight=2.2, cameraLookHeight=1.3, cameraSide=0.75,
+             cameraLookAhead=10, walkSpeed=2.4,
              runSpeed=5.5, turnSpeed=150),
         comp("Animator", leftLeg=P + "/WalkMode/LeftLeg", rightLeg=P + "/WalkMode/RightLeg",
              leftArm=P + "/WalkMode/LeftArm", rightArm=P + "/WalkMode/RightArm",
@@ -496,12 +497,12 @@ def gang_member(name, skin):
                       B + "/ShootPos/RightArm", B + "/Money/RightArm"]
     pant_surfaces = [B + "/LeftLeg", B + "/RightLeg"]
     return obj(name, tag="AIPerson", comps=[
-        comp("Rigidbody", mass=250, freezeRotation=True),
+        comp("Rigidbody", mass=250, freezeRotation=True, friction=0),
         comp("CapsuleCollider", radius=0.35, height=1.8, center=[0, 0.9, 0]),
         comp("Animator", leftLeg=B + "/LeftLeg", rightLeg=B + "/RightLeg", leftArm=B + "/LeftArm",
              rightArm=B + "/WalkingPos/RightArm", torso=B + "/Torso", head=B + "/Head", body=B,
              followMotion=False, walkSpeed=1.5),
-        comp("RootMotion", speedAtForward1=1.6),
+        comp("RootMotion", speedAtForward1=1.6, whileActive=B + "/WalkingPos"),
         comp("AICharacter", anim=G, WalkingPos=B + "/WalkingPos", HurtPos=B + "/HurtPos",
              ShootPos=B + "/ShootPos", MoneyDropped=B + "/Money", Blood="/Blood", BloodPos=B + "/BloodPos",
              GunShoot=G + "/Shot", bulletSpawnPoint=B + "/Muzzle", bulletPrefab="/GangBullet",
@@ -547,17 +548,14 @@ def gang_zones(s):
             tname = "%s%d" % (zname, k)
             s.template(gang_member(tname, skins[(zi + k) % 2]))
             templates.append("/" + tname)
-        # Spawn points ahead of a walker coming up the road from the south, facing back at it.
-        spots = [(-4.5, 6, 180), (5.5, 9, 200), (-8, 12, 150), (7, 3, 230)]
+        # Spawn points round the middle of the junction, a few steps from where a walker comes in.
+        spots = [(-3.5, -2, 180), (4.5, 1, 210), (-6, 4, 140), (6, -4, 250)]
         markers = [obj("Spawn%d" % k, pos=[x, 0.05, z]) for k, (x, z, _) in enumerate(spots)]
         zones.append(obj(zname, tag="Zone", pos=[zx, 0, zz], comps=[
             comp("BoxCollider", isTrigger=True, size=list(size), center=[0, size[1] / 2, 0]),
             comp("AreaControl", Position=["/GangZones/%s/Spawn%d" % (zname, k) for k in range(4)],
                  Rotation=[float(r) for _, _, r in spots], AIPrefab=templates, OnFoot="/OnFootPlayer"),
-        ], children=markers + [
-            obj("Mark", pos=[0, 0.02, -size[2] / 2], comps=[renderer("MoneyMark", material="ZoneMark",
-                                                                     shadows=False)]),
-        ]))
+        ], children=markers))
     return obj("GangZones", children=zones)
 
 
