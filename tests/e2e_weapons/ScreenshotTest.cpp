@@ -68,6 +68,9 @@ struct PeopleScreens : PeopleGame {
 TEST_F(PeopleScreens, TheGunItsIconsAPedestrianRunningThenFallenWithItsMoneyAndTheCrowd) {
   OpenCity();
   StopAndGetOut();
+  // Up the street, clear of the car, so that nothing stands between the walker and the pavement.
+  TurnTo(Player()->Position() + cd::Vec3(0, 0, 30), 2);
+  WalkUntil([] { return false; }, 3);
   const cd::Ref<Target> target(NearestPedestrian());
   ASSERT_TRUE(target);
   ASSERT_TRUE(Approach(target, 20));
@@ -118,7 +121,7 @@ TEST_F(PeopleScreens, TheGunItsIconsAPedestrianRunningThenFallenWithItsMoneyAndT
     WalkUntil([&] { return !walker || Distance(walker->gameObject()) < 7; }, 3);
   }
   ASSERT_TRUE(walker);
-  LookBeside(walker->gameObject().Position(), 14);
+  LookBeside(walker->gameObject().Position());
   Play(0.2);
   Shoot("city_crowd_on_pavement.png");
 }

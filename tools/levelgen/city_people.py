@@ -21,10 +21,11 @@ it meets is hurt as by the walker's old bullet; the shot ray hurts the pedestria
 press during a reload or before the gun is ready raises the pistol and fires nothing, so what the
 player sees and hears always matches the bullet icons.
 
-The ray runs from the walker's Aim (chest height, along the walker's facing: the same line as the
-crosshair's aiming box and the tracer), not from the follow camera: that camera looks down at the
-walker's head, so its ray would meet the walker and then the ground a few metres ahead, and a
-tracer would visibly pass through people the ray missed.
+The shot ray runs from the follow camera through the middle of the screen, where the crosshair
+is: what the player sees under the crosshair is what is hit. The camera looks over the walker's
+shoulder at a point ten metres ahead on the walker's line, so the ray and the tracer from the
+muzzle meet there. The walker is put on the layer that rays ignore, so that its own body, close
+to the ray by the shoulder, never stops a shot.
 """
 from kit import *  # noqa: F401,F403
 
@@ -200,7 +201,7 @@ def arm_walker(s, walker="/OnFootPlayer", hud_path="/Canvas/OnFootHUD"):
     its magazine and reloads while the shooting pose is off), the sway on the pistol of the
     shooting pose, and the walker's own shot reduced to the pose and the camera kick."""
     w = find(s.objects, walker)
-    # The shot ray starts inside the walker, at its aim: the walker must not stop it.
+    # The shot ray passes the walker's shoulder: the walker must never stop it.
     w["layer"] = 2
     tps = component(w, "TPScontrol")
     tps["bulletPrefab"] = None
@@ -215,7 +216,7 @@ def arm_walker(s, walker="/OnFootPlayer", hud_path="/Canvas/OnFootHUD"):
     muzzle = find(w["children"], "Muzzle")
     sounds = walker + "/MagGun"
     w["children"].append(obj("MagGun", pos=muzzle["position"], comps=[
-        comp("Gun", gunData="Pistol", cam=walker + "/Aim", TPSCamera=walker + "/TPSCamera",
+        comp("Gun", gunData="Pistol", cam=walker + "/TPSCamera", TPSCamera=walker + "/TPSCamera",
              GunShootSound=sounds + "/Shot", ReloadSound=sounds + "/Reload",
              SmokeSpawnPoint=sounds, SmokePrefab="/MagMuzzle",
              GunAmmo=[hud_path + "/Ammo/B%d" % i for i in range(MAG_SIZE)])],
