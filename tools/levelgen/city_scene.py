@@ -4,7 +4,7 @@ the death screen.
 
 The layout is data first (ROAD_LINES, BLOCKS, PAVEMENT_POINTS, DISTRICTS, ZONES) so that later
 additions (pedestrians on the pavements, a crowd, another weapon) can place themselves from it;
-`walking_player()` builds the on-foot player in one place.
+`walking_player()` builds the on-foot player in one place, and EXTRAS takes additions.
 """
 import random
 
@@ -75,6 +75,11 @@ ZONES = [
     ("WestEndBoys", (-140, 70), (26, 8, 26)),
 ]
 GANG_LIFETIME = 90  # seconds a gang member stays before it leaves (DestroyAIChar.LocalTimer)
+
+# Later additions to the city (pedestrians on PAVEMENT_POINTS, a crowd, another weapon for the
+# walking player) append a function here; build() calls each with the finished scene, so the
+# addition needs no change elsewhere in this file.
+EXTRAS = []
 
 M = "/Level:CityManager"
 ON = ":GameObject.SetActive(true)"
@@ -746,4 +751,6 @@ def build():
                                          InsideCar="/OnFootInput/InsideCar",
                                          InsideCarCheck="/Canvas/CarHUD")],
               children=[sound("InsideCar", "EngineClip", loop=True, volume=0.15, pitch=0.6)]))
+    for add in EXTRAS:
+        add(s)
     return s
