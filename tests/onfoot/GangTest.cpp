@@ -227,20 +227,25 @@ TEST_F(Gang, ShortColourListsAreNeverReadPast) {
   struct Case {
     std::vector<std::shared_ptr<cd::Material>> colours;
     std::set<std::string> allowed;  // empty: the surfaces keep what they had
+    bool complaint;
   };
+  const auto extra = cd::Material::Make({1, 1, 0, 1});
   const Case cases[] = {
-      {{full[0], full[1], full[2]}, {"Red", "Green", "Blue"}},
-      {{full[0], nullptr, full[2], nullptr, full[4]}, {"Red", "Blue", "White"}},
-      {{full[3]}, {"Black"}},
-      {{}, {}},
-      {{nullptr, nullptr}, {}},
+      {{full[0], full[1], full[2]}, {"Red", "Green", "Blue"}, true},
+      {{full[0], nullptr, full[2], nullptr, full[4]}, {"Red", "Blue", "White"}, true},
+      {{full[3]}, {"Black"}, true},
+      {{}, {}, true},
+      {{nullptr, nullptr}, {}, true},
+      {{full[0], full[1], full[2], full[3], full[4], extra},
+       {"Red", "Green", "Blue", "Black", "White"},
+       false},  // only the first five are drawn from
   };
   for (const Case& c : cases) {
     pattern->ShirtColor = c.colours;
     pattern->ShirtType.clear();  // an empty model list shows nothing and reads nothing
     cd::Log::Clear();
     std::set<std::string> seen;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 40; ++i) {
       AICharacter* g = Spawn();
       engine.Frame(kStep);
       cd::MeshRenderer* shirt =
@@ -250,7 +255,8 @@ TEST_F(Gang, ShortColourListsAreNeverReadPast) {
       engine.Frame(kStep);
     }
     EXPECT_EQ(seen, c.allowed) << c.colours.size() << " entries";
-    EXPECT_EQ(cd::Log::Count(cd::LogLevel::Error, "AIRandomCustomize on /Gang: ShirtColor"), 20)
+    EXPECT_EQ(cd::Log::Count(cd::LogLevel::Error, "AIRandomCustomize on /Gang: ShirtColor"),
+              c.complaint ? 40 : 0)
         << "one line per gang member, naming it";
     EXPECT_EQ(cd::Log::Count(cd::LogLevel::Error, "PantColor"), 0);
   }
