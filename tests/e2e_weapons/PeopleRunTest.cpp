@@ -91,23 +91,26 @@ TEST_F(PeopleGame, TheCrowdComesEveryTenSecondsAndItsWalkersLeaveSoItStaysBounde
   PeopleControl* crowd = engine().FindComponent<PeopleControl>();
   ASSERT_NE(crowd, nullptr);
   const size_t set = crowd->AIPrefab.size();
-  auto walkers = [&] {
-    std::vector<AIRandomMovement*> w;
-    engine().FindComponents(w);
-    return w.size();
-  };
-  EXPECT_EQ(walkers(), set);
-  size_t most = 0;
+  std::vector<AIRandomMovement*> walkers;
+  engine().FindComponents(walkers);
+  EXPECT_EQ(walkers.size(), set);
   const size_t objects = engine().ObjectCount();
-  size_t objectsMost = objects;
-  for (int s = 0; s < 80; ++s) {
-    Play(1);
-    most = std::max(most, walkers());
-    objectsMost = std::max(objectsMost, engine().ObjectCount());
+
+  // 75 s: the set of the start and one every 10 s after it, each gone before the next comes.
+  std::vector<cd::Handle> seen;
+  size_t most = 0;
+  for (int f = 0; f < int(75 / city::kStep); ++f) {
+    Frame();
+    walkers.clear();
+    engine().FindComponents(walkers);
+    most = std::max(most, walkers.size());
+    for (AIRandomMovement* w : walkers)
+      if (std::find(seen.begin(), seen.end(), w->handle()) == seen.end())
+        seen.push_back(w->handle());
   }
-  // A set each 10 s, each walker staying 25 s: never more than three sets at once.
-  EXPECT_EQ(most, 3 * set);
-  EXPECT_LE(objectsMost, objects + 2 * set * 20) << "the scene does not keep growing";
+  EXPECT_EQ(most, set) << "one group on the pavements at a time";
+  EXPECT_EQ(seen.size(), 8 * set) << "a new group every 10 s";
+  EXPECT_EQ(engine().ObjectCount(), objects) << "the scene does not grow";
   EXPECT_EQ(cd::Log::Count(cd::LogLevel::Error, ""), 0);
 }
 

@@ -34,7 +34,9 @@ RELOAD_TIME = 1.6       # seconds
 FIRE_RATE = 300         # shots per minute
 GUN_DAMAGE = 35         # three shots fell a pedestrian
 CROWD_RESPAWN = 11      # a set every 10 s
-CROWD_LIFETIME = 25     # seconds a crowd walker stays: at most three sets at once
+# Seconds a crowd walker stays: a little less than the interval, so that each group is gone just
+# before the next comes and the city holds one group at a time (a steady object count).
+CROWD_LIFETIME = 9.9
 PERSON_HEIGHT = 1.75
 
 SHIRTS = ["#2e86c1", "#c0392b", "#f1c40f", "#27ae60", "#8e44ad", "#e67e22", "#ecf0f1", "#34495e"]
@@ -170,7 +172,7 @@ def muzzle_template():
     return obj("MagMuzzle", comps=[comp("DestroyObject", Timer=1.0)], children=[
         obj("Puff", comps=[renderer("Puff", material="Smoke", shadows=False),
                            comp("DestroyObject", Timer=0.35)]),
-        obj("Tracer", tag="Gun", comps=[
+        obj("PlayerBullet", tag="Gun", comps=[
             renderer("TracerRod", material="Tracer", shadows=False),
             comp("BoxCollider", size=[0.15, 0.15, 1.0], isTrigger=True),
             comp("MoveForward", speed=50)]),
