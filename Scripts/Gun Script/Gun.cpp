@@ -101,7 +101,10 @@ void Gun::CastShot() {
   auto* world = engine().Get<cd::PhysicsWorld>();
   if (!world || !cam) return;
   cd::RaycastHit hit;
-  if (!world->Raycast(cam->Position(), cam->Forward(), gunData->maxDistance, hit)) return;
+  // An endless reach (an infinite maxDistance) is taken as the longest shot rather than handed
+  // to the ray cast as infinity.
+  const float reach = std::min(gunData->maxDistance, kLongestShot);
+  if (!world->Raycast(cam->Position(), cam->Forward(), reach, hit)) return;
   if (!hit.object) return;
   if (auto* target = hit.object->GetComponent<IDamageable>()) target->TakeDamage(gunData->damage);
 }

@@ -43,7 +43,8 @@ class Gun : public cd::Component {
 
   static constexpr double kShotSpacingTolerance = 1e-6;  // seconds
   static constexpr float kKickFov = 62, kRestFov = 60;
-  static constexpr double kKickTime = 0.1;  // seconds of game time
+  static constexpr double kKickTime = 0.1;      // seconds of game time
+  static constexpr float kLongestShot = 10000;  // metres
 
   // Listeners of PlayerShoot's events ---------------------------------------------------------
   /// A shot request. With an empty magazine it starts the reload instead of firing.

@@ -1,6 +1,7 @@
 // The magazine gun: rate of fire, magazine and icons, reloads, the shoot and reload buttons
 // answered by every gun, the shot ray, and the weapon sway.
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "Scripts/Gun Script/Gun.h"
@@ -229,6 +230,11 @@ TEST_F(GunScene, EveryShotCostsABulletWhateverTheRayMeets) {
       {"the sky: only a bullet", {-60, 0, 0}, 0, 50, 100},
       {"the pedestrian beyond the ray's reach", {0, 0, 0}, 0, 9, 100},
       {"the pedestrian on the layer rays ignore", {0, 0, 0}, cd::kIgnoreRaycastLayer, 50, 100},
+      {"an endless reach: the pedestrian",
+       {0, 0, 0},
+       0,
+       std::numeric_limits<float>::infinity(),
+       90},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

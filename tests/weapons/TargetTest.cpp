@@ -209,6 +209,7 @@ TEST_F(People, ArrivedWanderersOfBothKindsGetANewDestinationEachTimeAndNoneOffTh
       {"plain wanderer on the ground", false, {-8, 0, 3}, true},
       {"target, centre 5 m over the ground", true, {0, 5, 0}, false},
       {"plain wanderer, centre off the square", false, {60, 0, 0}, false},
+      {"target, centre out of all measure", true, {1e38f, 0, 0}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
