@@ -2,7 +2,9 @@
 // until it falls and leaves its money, the magazine emptied and refilled, and the crowd.
 #include "Scripts/Challenges/PeopleControl.h"
 #include "Scripts/Gun Script/AIRandomMovement.h"
+#include "Scripts/Gun Script/EasyAIMove.h"
 #include "platform/anim/Animator.h"
+#include "platform/audio/AudioSource.h"
 #include "tests/e2e_weapons/PeopleFixture.h"
 
 namespace people {
@@ -91,9 +93,18 @@ TEST_F(PeopleGame, TheCrowdComesEveryTenSecondsAndItsWalkersLeaveSoItStaysBounde
   PeopleControl* crowd = engine().FindComponent<PeopleControl>();
   ASSERT_NE(crowd, nullptr);
   const size_t set = crowd->AIPrefab.size();
-  std::vector<AIRandomMovement*> walkers;
-  engine().FindComponents(walkers);
-  EXPECT_EQ(walkers.size(), set);
+  // Its walkers: wanderers round their spawn points and straight walkers along a pavement.
+  auto walkers = [&] {
+    std::vector<cd::Component*> out;
+    std::vector<AIRandomMovement*> wander;
+    std::vector<EasyAIMove*> straight;
+    engine().FindComponents(wander);
+    engine().FindComponents(straight);
+    out.insert(out.end(), wander.begin(), wander.end());
+    out.insert(out.end(), straight.begin(), straight.end());
+    return out;
+  };
+  EXPECT_EQ(walkers().size(), set);
   const size_t objects = engine().ObjectCount();
 
   // 75 s: the set of the start and one every 10 s after it, each gone before the next comes.
@@ -101,10 +112,9 @@ TEST_F(PeopleGame, TheCrowdComesEveryTenSecondsAndItsWalkersLeaveSoItStaysBounde
   size_t most = 0;
   for (int f = 0; f < int(75 / city::kStep); ++f) {
     Frame();
-    walkers.clear();
-    engine().FindComponents(walkers);
-    most = std::max(most, walkers.size());
-    for (AIRandomMovement* w : walkers)
+    const auto now = walkers();
+    most = std::max(most, now.size());
+    for (cd::Component* w : now)
       if (std::find(seen.begin(), seen.end(), w->handle()) == seen.end())
         seen.push_back(w->handle());
   }
@@ -112,6 +122,22 @@ TEST_F(PeopleGame, TheCrowdComesEveryTenSecondsAndItsWalkersLeaveSoItStaysBounde
   EXPECT_EQ(seen.size(), 8 * set) << "a new group every 10 s";
   EXPECT_EQ(engine().ObjectCount(), objects) << "the scene does not grow";
   EXPECT_EQ(cd::Log::Count(cd::LogLevel::Error, ""), 0);
+}
+
+TEST_F(PeopleGame, TheCarHornSoundsWhileItsButtonIsHeld) {
+  OpenCity();
+  cd::GameObject* button = At("/Canvas/Controls/Horn");
+  ASSERT_TRUE(button && button->ActiveInScene()) << "the horn is on the car's controls";
+  auto* horn = At("/Level/Horn")->GetComponent<cd::AudioSource>();
+  cd::UiSystem& ui = game->ui();
+  ui.Layout(1920, 1080);
+  const cd::Vec2 at = button->GetComponent<cd::UiRect>()->screenRect.Centre();
+  ui.PointerDown(at);
+  Play(0.5);
+  EXPECT_TRUE(horn->IsPlaying());
+  ui.PointerUp(at);
+  Play(0.1);
+  EXPECT_FALSE(horn->IsPlaying());
 }
 
 }  // namespace

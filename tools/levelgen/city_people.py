@@ -6,8 +6,9 @@ Adds to a built city scene:
   - pedestrians that wander the pavements around several centre points, take shots, cry, run,
     fall and leave money behind (Target on a navigation agent);
   - a crowd (PeopleControl) that places a set of walkers at its spawn points every
-    CROWD_RESPAWN - 1 seconds; each walker removes itself CROWD_LIFETIME seconds after it came,
-    so the number of walkers stays bounded however long the level runs;
+    CROWD_RESPAWN - 1 seconds, some wandering round their spawn point, some walking straight
+    along a pavement (EasyAIMove); each walker removes itself CROWD_LIFETIME seconds after it
+    came, so the number of walkers stays bounded however long the level runs;
   - the walking player's magazine gun (Gun with its GunData, WeaponSway on the model), the shoot
     and reload buttons and one bullet icon per magazine slot on the on-foot controls.
 The pedestrians' cries are the six sounds the level manager already publishes, and the horn is
@@ -53,6 +54,9 @@ PER_CENTRE = 3
 WANDER = 9
 # The crowd's spawn points on the pavements, one per walker template.
 CROWD_POINTS = [(5.25, -196), (-5.25, -188), (5.25, -150), (-5.25, -130)]
+# Crowd walkers that go straight along an east-west pavement: (x, z) of the start, and whether
+# they walk toward +x. In CROWD_LIFETIME they cover about 13 m, short of the next junction.
+STRAIGHT_POINTS = [(9, -134.75, True), (61, -145.25, False)]
 
 
 def assets(s):
@@ -155,14 +159,26 @@ def crowd_walker(i, centre):
     ], children=[model(100 + i)])
 
 
+def straight_walker(i, forward):
+    """A crowd template that walks straight along the pavement and removes itself."""
+    path = "/CrowdStraight%d" % i
+    return obj("CrowdStraight%d" % i, comps=[
+        animator(path),
+        comp("EasyAIMove", MoveForward=forward, speed=1.3, MoveAngle=0),
+        comp("DestroyObject", Timer=CROWD_LIFETIME),
+    ], children=[model(120 + i)])
+
+
 def crowd(s):
-    points = [obj("Spawn%d" % i, pos=[x, 0.15, z], rot=[0, 90 * i, 0])
-              for i, (x, z) in enumerate(CROWD_POINTS)]
-    for i in range(len(CROWD_POINTS)):
-        s.template(crowd_walker(i, "/Crowd/Spawn%d" % i))
-    return obj("Crowd", comps=[comp("PeopleControl",
-                                    Position=["/Crowd/Spawn%d" % i for i in range(len(CROWD_POINTS))],
-                                    AIPrefab=["/CrowdWalker%d" % i for i in range(len(CROWD_POINTS))],
+    points, templates = [], []
+    for i, (x, z) in enumerate(CROWD_POINTS):
+        points.append(obj("Spawn%d" % i, pos=[x, 0.15, z], rot=[0, 90 * i, 0]))
+        templates.append(s.template(crowd_walker(i, "/Crowd/Spawn%d" % i))["name"])
+    for i, (x, z, forward) in enumerate(STRAIGHT_POINTS):
+        points.append(obj("Straight%d" % i, pos=[x, 0.15, z], rot=[0, 90 if forward else -90, 0]))
+        templates.append(s.template(straight_walker(i, forward))["name"])
+    return obj("Crowd", comps=[comp("PeopleControl", Position=["/Crowd/" + p["name"] for p in points],
+                                    AIPrefab=["/" + t for t in templates],
                                     RespawnTime=CROWD_RESPAWN)], children=points)
 
 
