@@ -60,7 +60,9 @@ class EnterExitSystem : public Component {
   void EnterExitToggle();
   /// Gets into the nearest car within enterDistance; does nothing if none or already driving.
   void EnterCar();
-  /// Gets out of the current car if it is slow enough; does nothing when walking.
+  /// Gets out of the current car if it is slow enough; does nothing when walking. The player
+  /// steps out at the door side, or where that is blocked on the other side, or behind the car;
+  /// with every way out blocked the player stays in.
   void ExitCar();
 
   /// Puts the player in this car at once (no distance check, no door sound).
