@@ -44,6 +44,7 @@ void EnterExitSystem::Declare(Fields<EnterExitSystem>& f) {
   f.Add("enterDistance", &EnterExitSystem::enterDistance);
   f.Add("maxExitSpeed", &EnterExitSystem::maxExitSpeed);
   f.Add("activeWhileWalking", &EnterExitSystem::activeWhileWalking);
+  f.Add("enterButton", &EnterExitSystem::enterButton);
   f.Op("EnterExitToggle", &EnterExitSystem::EnterExitToggle);
   f.Op("EnterCar", &EnterExitSystem::EnterCar);
   f.Op("ExitCar", &EnterExitSystem::ExitCar);
@@ -94,9 +95,9 @@ void EnterExitSystem::EnterExitToggle() {
     EnterCar();
 }
 
-void EnterExitSystem::EnterCar() {
+EnterableVehicle* EnterExitSystem::NearestCar() const {
   GameObject* p = player.get();
-  if (IsDriving() || !p || !p->ActiveInScene()) return;
+  if (IsDriving() || !p || !p->ActiveInScene()) return nullptr;
   EnterableVehicle* best = nullptr;
   float bestDist = enterDistance;
   for (const Ref<EnterableVehicle>& r : vehicles) {
@@ -108,7 +109,15 @@ void EnterExitSystem::EnterCar() {
       best = v;
     }
   }
-  if (best) Enter(*best, true);
+  return best;
+}
+
+void EnterExitSystem::EnterCar() {
+  if (EnterableVehicle* best = NearestCar()) Enter(*best, true);
+}
+
+void EnterExitSystem::OnFrameTick() {
+  if (GameObject* b = enterButton.get()) b->SetActive(NearestCar() != nullptr);
 }
 
 void EnterExitSystem::Seat(EnterableVehicle& car) {

@@ -54,6 +54,7 @@ class EnterExitSystem : public Component {
   float enterDistance = 3.5f;                   // m from the door
   float maxExitSpeed = 25;                      // km/h; faster, ExitCar does nothing
   std::vector<Ref<GameObject>> activeWhileWalking;  // on-foot camera and controls...
+  Ref<GameObject> enterButton;  // shown only while walking within enterDistance of a car
 
   // Button operations ---------------------------------------------------------------------------
   /// Gets in when walking, out when driving.
@@ -72,8 +73,11 @@ class EnterExitSystem : public Component {
 
   void OnActivate() override;
   void OnPhysicsTick() override;
+  void OnFrameTick() override;
 
  private:
+  /// The nearest car the walking player can get into now; nullptr if none is near enough.
+  EnterableVehicle* NearestCar() const;
   void Enter(EnterableVehicle& car, bool doorSound);
   void Park(EnterableVehicle& car);
   void ShowWalking(bool walking);
