@@ -64,6 +64,14 @@ TEST_F(CityGame, LeaveButtonWaitsForTwentyAndGettingOutAndInAgain) {
   EXPECT_FALSE(Car()->GetComponent<cd::VehicleController>()->playerControl);
 
   Play(0.5);
+  EXPECT_TRUE(Shown("/Canvas/OnFootHUD/GetIn")) << "offered beside the car";
+  TurnTo(Player()->Position() + cd::Vec3(-10, 0, 0));
+  WalkUntil([&] { return glm::length(Player()->Position() - Car()->Position()) > 5; }, 3);
+  EXPECT_FALSE(Shown("/Canvas/OnFootHUD/GetIn")) << "not offered away from the car";
+  PressKey("ExitCar");
+  EXPECT_TRUE(Walking()) << "the key does nothing away from the car";
+  TurnTo(Car()->Position());
+  WalkUntil([&] { return Shown("/Canvas/OnFootHUD/GetIn"); }, 4);
   Tap("/Canvas/OnFootHUD/GetIn");
   EXPECT_FALSE(Walking()) << "walked up to the car and got in";
   EXPECT_TRUE(At("/Level/DoorIn")->GetComponent<cd::AudioSource>()->IsPlaying());

@@ -733,7 +733,8 @@ def build():
     s.add(walking_player())
     s.add(obj("EnterExit", comps=[comp("EnterExitSystem", player="/OnFootPlayer",
                                        vehicles=["/Car%d" % i for i in range(len(CARS))],
-                                       activeWhileWalking=["/Canvas/OnFootHUD"])]))
+                                       activeWhileWalking=["/Canvas/OnFootHUD"],
+                                       enterButton="/Canvas/OnFootHUD/GetIn")]))
     s.add(obj("Level", comps=[comp("CityManager", **manager_settings())], children=hud.level_sounds() + [
         sound("DoorIn", "DoorClip", volume=0.9), sound("DoorOut", "DoorClip", volume=0.9, pitch=1.15),
         sound("PersonHurt", "HurtClip"), sound("PersonDie", "CryClip"),
