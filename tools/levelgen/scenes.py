@@ -124,13 +124,6 @@ def parking(number):
     return parking_scene.build(number)
 
 
-def placeholder(name):
-    """A level whose scene is not built yet: a lit, empty stage with its name, so that the build
-    list already has every index the menu's buttons name."""
-    s = Scene(name)
-    standard_assets(s)
-    s.add(obj("Camera", pos=[0, 2, -6], rot=[10, 0, 0], comps=[comp("Camera", fov=60)]))
-    s.add(sun())
-    s.add(sky(s))
-    s.add(canvas([label("Title", name.upper(), rect((0.5, 0.4), size=(1400, 120)), size=80)]))
-    return s
+def city():
+    import city_scene
+    return city_scene.build()
