@@ -324,8 +324,10 @@ def street_furniture(rng):
                                         "PaintGreen", "PaintOrange"])
                     length, width = CAR_DIMS[style][0], CAR_DIMS[style][1]
                     p = at(side * (ASPHALT_HALF - width / 2 - 0.1), rng.uniform(-18, 18))
+                    # Untagged: a parked car is scenery, it does not hit a gang member that
+                    # strolls into it as a driven car does.
                     kids.append(obj("ParkedCar", pos=p, rot=[0, rot + (0 if side > 0 else 180), 0],
-                                    tag="Car", comps=[
+                                    comps=[
                                         comp("BoxCollider", size=[width, 1.3, length],
                                              center=[0, 0.75, 0])],
                                     children=car_model(style, paint, "RimSilver", painted=False)))
