@@ -120,8 +120,9 @@ TEST_F(CityGame, WalkerSetsOffTheGangAndFiveHitsKillOne) {
   bool red = false;
   for (int shot = 0; shot < 20 && ref && ref->health > 0 && !HasFatalFailure(); ++shot) {
     ASSERT_TRUE(TurnTo(ref->gameObject().Position()));
-    red = red || engine().FindPath("/Canvas/OnFootHUD/Crosshair")->GetComponent<cd::Image>()->colour ==
-                     cd::Color(1, 0, 0, 1);
+    red = red ||
+          engine().FindPath("/Canvas/OnFootHUD/Crosshair")->GetComponent<cd::Image>()->colour ==
+              cd::Color(1, 0, 0, 1);
     if (ref->health == 10) TPSHurt::health = 60;  // hurt by then, to see the kill heal
     Tap("/Canvas/OnFootHUD/Shoot");
     Play(0.4);
@@ -234,11 +235,11 @@ TEST_F(CityGame, ACoinPaysAndIsKeptAcrossARestartOfTheApp) {
   std::ofstream(events) << R"([{"frame": 60, "axis": "ExitCar", "value": 1},
                                {"frame": 62, "axis": "ExitCar", "value": 0}])";
   std::string out;
-  ASSERT_EQ(Citydrive("--headless --scene 4 --frames 90 --dt 0.0166667 --data-dir " +
-                          dataDir.string() + " --events " + events.string() + " --dump " +
-                          dump.string(),
-                      out),
-            0)
+  ASSERT_EQ(
+      Citydrive("--headless --scene 4 --frames 90 --dt 0.0166667 --data-dir " + dataDir.string() +
+                    " --events " + events.string() + " --dump " + dump.string(),
+                out),
+      0)
       << out;
   const nlohmann::json state = nlohmann::json::parse(std::ifstream(dump));
   EXPECT_EQ(state["settings"]["coins"], 1300);
