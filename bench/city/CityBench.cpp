@@ -13,6 +13,8 @@
 //                  display: SDL_VIDEODRIVER=offscreen, or xvfb-run.
 //
 //   CD_SOAK_SECONDS=300 bench_city     a shorter soak (game seconds)
+//   CD_BENCH_TRACE=1 bench_city        the soak also prints the player's place and the gang every
+//                                      10 s, and the debug log at its end
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
