@@ -9,6 +9,7 @@
 #include "platform/nav/Navigation.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Renderer.h"
+#include "platform/storage/DailyRuns.h"
 #include "platform/storage/StoredSettings.h"
 #include "platform/ui/OnScreenControls.h"
 #include "platform/ui/UiSystem.h"
@@ -37,6 +38,8 @@ Game::Game(const GameOptions& o) {
   store_ = o.dataDir.empty() ? cd::StoredSettings::InMemory() : cd::StoredSettings::Open(o.dataDir);
   engine.Provide(store_.get());
   engine.AddSubsystem(store_.get());
+  dailyRuns_ = std::make_unique<cd::DailyRuns>(*store_);
+  engine.Provide(dailyRuns_.get());
   physics_ = std::make_unique<cd::PhysicsWorld>();
   physics_->Install(engine);
   input_ = std::make_unique<cd::Input>(engine);
@@ -100,6 +103,8 @@ Game::~Game() {
   engine.RemoveSubsystem(physics_.get());
   engine.Provide<cd::PhysicsWorld>(nullptr);
   physics_.reset();
+  engine.Provide<cd::DailyRuns>(nullptr);
+  dailyRuns_.reset();
   engine.RemoveSubsystem(store_.get());
   engine.Provide<cd::StoredSettings>(nullptr);
 }

@@ -16,6 +16,7 @@ class StoredSettings;
 class UiSystem;
 class Display;
 class Renderer;
+class DailyRuns;
 struct DriverInput;
 }  // namespace cd
 
@@ -49,6 +50,7 @@ class Game {
   cd::Audio& audio() { return *audio_; }
   cd::Input& input() { return *input_; }
   cd::UiSystem& ui() { return *ui_; }
+  cd::DailyRuns& dailyRuns() { return *dailyRuns_; }
 
   /// Opens the window and the renderer (in a window, or hidden for screenshots); false with an
   /// error line when no OpenGL window can be had.
@@ -58,6 +60,7 @@ class Game {
 
  private:
   std::unique_ptr<cd::StoredSettings> store_;
+  std::unique_ptr<cd::DailyRuns> dailyRuns_;
   std::unique_ptr<cd::Audio> audio_;
   std::unique_ptr<cd::PhysicsWorld> physics_;
   std::unique_ptr<cd::Input> input_;

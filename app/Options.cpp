@@ -3,11 +3,13 @@
 #include <charconv>
 #include <string_view>
 
+#include "Scripts/Highway/Daily/DailyDate.h"
+
 const char* const kUsage =
     "usage: citydrive [--headless] [--scene N] [--frames N] [--dt SECONDS] [--seed N]\n"
     "                 [--data-dir DIR] [--network on|off] [--autopilot]\n"
     "                 [--screenshot FILE --frames N] [--check-levels] [--scene-file FILE]\n"
-    "                 [--events FILE] [--dump FILE] [--levels DIR]\n";
+    "                 [--events FILE] [--dump FILE] [--levels DIR] [--daily YYYY-MM-DD]\n";
 
 namespace {
 template <class T>
@@ -88,6 +90,12 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       const char* v = value("a file to write");
       if (!v) return false;
       o.dumpFile = v;
+    } else if (flag == "--daily") {
+      const char* v = value("a day, YYYY-MM-DD");
+      if (!v) return false;
+      int days = 0;
+      if (!daily::ParseDay(v, days)) return bad(v, "a day that exists, written YYYY-MM-DD");
+      o.daily = v;
     } else if (flag == "--help" || flag == "-h") {
       error = "";
       return false;

@@ -20,6 +20,7 @@ struct Options {
   std::string eventsFile;
   std::string dumpFile;
   std::string levelsDir;  // empty: the levels folder of this build
+  std::string daily;      // YYYY-MM-DD: that day's daily road, started directly
 };
 
 /// Parses argv. On a wrong argument returns false with `error` naming the flag and what it takes.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Scripts/Highway/Daily/DailyRoad.h"
 #include "app/Autopilot.h"
 #include "app/Demo.h"
 #include "app/Events.h"
@@ -43,6 +44,16 @@ std::string LevelsDir(const Options& o) {
   if (!o.levelsDir.empty()) return o.levelsDir;
   if (const char* e = std::getenv("CITYDRIVE_LEVELS"); e && *e) return e;
   return CD_LEVELS_DIR;
+}
+
+// The daily road is the pooled highway of the build, wherever the build list puts it.
+int PooledHighwayScene(const std::string& levels) {
+  cd::BuildList build;
+  std::string error;
+  if (cd::LoadBuildList(levels, build, error))
+    for (size_t i = 0; i < build.scenes.size(); ++i)
+      if (build.scenes[i] == "highway_pooled.json") return int(i);
+  return 3;
 }
 
 bool HasDisplay() {
@@ -191,6 +202,11 @@ int main(int argc, char** argv) {
     };
   }
   cd::Engine& engine = game.engine;
+  if (!opt.daily.empty()) {
+    // That day's road, as the menu's daily road button starts it.
+    DailyRoad::Day = opt.daily;
+    if (opt.scene == 0) opt.scene = PooledHighwayScene(levels);
+  }
   if (!engine.LoadSceneNow(opt.scene)) {
     std::fprintf(stderr, "citydrive: %s\n", game.SceneFailure().c_str());
     return 1;

@@ -139,7 +139,7 @@ void main() {
                         max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
     c = mix(c, uFogColour, f);
   }
-  fragColour = vec4(pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)), 1.0);
+  fragColour = vec4(pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)), vColour.a);
 }
 )";
 
@@ -251,6 +251,7 @@ struct Renderer::DrawItem {
   Mat4 model;
   int merged = 0;  // number of parts carried (0: a single part)
   Material* parts[kMaxMerged] = {};
+  bool seeThrough = false;  // a material with alpha below 1: drawn last, blended over the rest
 };
 
 struct Renderer::Programs {
@@ -485,6 +486,10 @@ void Renderer::Prepare() {
     if (!go.ActiveInScene()) continue;
     MeshRenderer::RenderState& st = r->renderState;
     const unsigned version = go.TransformVersion();
+    // See-through renderers (the ghost car) are never batched: they are drawn last, blended.
+    bool seeThrough = false;
+    for (size_t p = 0; p < r->mesh->parts.size(); ++p)
+      if (const Material* m = r->MaterialFor(p); m && m->colour.a < 1) seeThrough = true;
     bool still;
     if (!st.seen) {
       st.seen = true;
@@ -499,7 +504,7 @@ void Renderer::Prepare() {
       st.stillFrames = std::min(st.stillFrames + 1, 1 << 20);
       still = r->isStatic || st.stillFrames >= kStillFramesToBatch;
     }
-    if (still) {
+    if (still && !seeThrough) {
       f.still.push_back(r);
       uint64_t h =
           Mix(uint64_t(r->handle().index) << 32 | r->handle().generation, r->mesh->revision);
@@ -535,6 +540,7 @@ void Renderer::Prepare() {
       DrawItem it{&mesh, 0, uint32_t(mesh.indices.size()), mat(0), model};
       it.merged = int(nParts);
       for (size_t p = 0; p < nParts; ++p) it.parts[p] = mat(p);
+      it.seeThrough = seeThrough;
       f.items.push_back(it);
       continue;
     }
@@ -542,6 +548,7 @@ void Renderer::Prepare() {
       const MeshPart& part = mesh.parts[p];
       if (part.indexCount == 0) continue;
       f.items.push_back({&mesh, part.firstIndex, part.indexCount, mat(p), model});
+      f.items.back().seeThrough = seeThrough;
     }
   }
   if (f.signature != batchSignature_) {
@@ -557,7 +564,8 @@ void Renderer::Prepare() {
   }
   // Fewer state changes: group the one-by-one draws by material, then by mesh.
   std::sort(f.items.begin(), f.items.end(), [](const DrawItem& a, const DrawItem& b) {
-    return std::tie(a.merged, a.material, a.mesh) < std::tie(b.merged, b.material, b.mesh);
+    return std::tie(a.seeThrough, a.merged, a.material, a.mesh) <
+           std::tie(b.seeThrough, b.merged, b.material, b.mesh);
   });
   stats_.prepareMs = MsSince(t0);
 }
@@ -883,7 +891,15 @@ void Renderer::DrawMainPass() {
   }
   const Mesh* lastMesh = nullptr;
   const Mat4* lastModel = nullptr;
+  bool blending = false;
   for (const DrawItem& it : f.items) {
+    if (it.seeThrough && !blending) {
+      blending = true;
+      glEnable(GL_BLEND);
+      // The picture stays opaque: only the colour blends, its alpha is kept.
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+      glDepthMask(GL_FALSE);
+    }
     if (it.merged)
       useParts(it);
     else
@@ -902,6 +918,10 @@ void Renderer::DrawMainPass() {
                    reinterpret_cast<void*>(uintptr_t(it.first) * sizeof(uint32_t)));
     ++stats_.drawCalls;
     stats_.triangles += int(it.count / 3);
+  }
+  if (blending) {
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
   }
   glBindVertexArray(0);
 }

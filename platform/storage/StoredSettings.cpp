@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -249,10 +250,13 @@ std::vector<std::pair<std::string, int32_t>> StoredSettings::All() const {
 // Writing down -------------------------------------------------------------------------------
 
 bool StoredSettings::Commit() {
-  if (dirty_.empty()) return true;
+  const bool tablesPending =
+      std::any_of(tables_.begin(), tables_.end(), [](const Table* t) { return t->Pending(); });
+  if (dirty_.empty() && !tablesPending) return true;
   auto clean = [this] {
     for (const std::string* k : dirty_) values_.find(*k)->second.dirty = false;
     dirty_.clear();
+    for (Table* t : tables_) t->Written();
   };
   if (!db_) {
     clean();
@@ -268,6 +272,8 @@ bool StoredSettings::Commit() {
       if (rc != SQLITE_DONE) break;
     }
     sqlite3_clear_bindings(upsert_);
+    for (Table* t : tables_)
+      if (rc == SQLITE_DONE && t->Pending() && !t->Write(db_)) rc = SQLITE_ERROR;
     if (rc == SQLITE_DONE) rc = Run(commit_);
   }
   if (rc != SQLITE_DONE) {

@@ -68,6 +68,25 @@ class StoredSettings : public Subsystem {
   /// True when this store writes to a database file.
   bool OnDisk() const { return db_ != nullptr; }
 
+  // Tables of their own ----------------------------------------------------------------------
+  /// Another table in the same database, written in the same transaction as the values, so a
+  /// commit keeps both or neither.
+  struct Table {
+    virtual ~Table() = default;
+    /// True when something is waiting to be written.
+    virtual bool Pending() const = 0;
+    /// Writes what is waiting, inside the open transaction; false (with sqlite's message on the
+    /// database) when a statement failed, and the whole commit is then rolled back.
+    virtual bool Write(sqlite3* db) = 0;
+    /// The commit went through: what was written is no longer waiting.
+    virtual void Written() = 0;
+  };
+  /// `table` takes part in every commit until RemoveTable; it must outlive that.
+  void AddTable(Table* table) { tables_.push_back(table); }
+  void RemoveTable(Table* table) { std::erase(tables_, table); }
+  /// The open database, or nullptr for a store in memory; valid for the life of the store.
+  sqlite3* Database() const { return db_; }
+
   // Subsystem hooks ------------------------------------------------------------------------
   void EndFrame() override { Commit(); }
   void Shutdown() override { Commit(); }
@@ -91,6 +110,7 @@ class StoredSettings : public Subsystem {
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* begin_ = nullptr;
   sqlite3_stmt* commit_ = nullptr;
+  std::vector<Table*> tables_;
   bool failing_ = false;  // the last commit failed; its error line has been written
 };
 

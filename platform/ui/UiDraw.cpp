@@ -23,8 +23,9 @@ constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-B
 // Baked sizes in pixels; text is drawn from the nearest one at or above its size, so it is only
 // ever scaled down (sharp) except past the largest.
 constexpr float kFontSizes[] = {18, 28, 40, 58, 84, 120};
-// Latin-1, the arrows and the few geometric shapes buttons use as icons.
-const ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x2190, 0x2195, 0x25A0, 0x25CF, 0};
+// Latin-1, the arrows, the minus sign of signed gaps and the few geometric shapes buttons use as
+// icons.
+const ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x2190, 0x2195, 0x2212, 0x2212, 0x25A0, 0x25CF, 0};
 
 ImU32 ToImColour(Color c, float opacity) {
   auto channel = [](float v) { return int(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };

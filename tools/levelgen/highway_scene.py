@@ -89,7 +89,7 @@ def player_cars(x, z, extra_comps):
     return cars
 
 
-def common(s, extra_level_comps, hud_extra=(), control_extra=()):
+def common(s, extra_level_comps, hud_extra=(), control_extra=(), crash_extra=()):
     s.add(ad_service())
     s.add(sun())
     s.add(sky(s, fog_start=90, fog_end=520))
@@ -98,8 +98,10 @@ def common(s, extra_level_comps, hud_extra=(), control_extra=()):
     s.add(obj("Level", comps=[comp("CityManager", **hud.manager_settings(["/Car%d" % i for i in range(4)])),
                               comp("PlayerTime", timerText="/Canvas/ClockBox/Clock")] + extra_level_comps,
               children=hud.level_sounds()))
+    crash = hud.crash_panel()
+    crash["children"].extend(crash_extra)
     s.add(canvas(hud.top_bar(hud_extra) + [hud.driving_controls(control_extra), hud.resume_panel(),
-                                           hud.pause_panel(), hud.crash_panel(), hud.loading_panel(),
+                                           hud.pause_panel(), crash, hud.loading_panel(),
                                            hud.fade_overlay()]))
 
 
@@ -158,10 +160,54 @@ def build_plates():
     return s
 
 
+def ghost_car(s, style="sedan"):
+    """The ghost of the day's best run: one see-through, faintly glowing material over the whole
+    car, no collider and no body, so it passes through everything and casts no shadow."""
+    s.material("Ghost", hexcol("#7fd8ff", 0.42), emissive="#1d4f66", gloss=0.6)
+    length, width, r, w, base, track = CAR_DIMS[style]
+    kids = [obj("body", comps=[renderer("Car_" + style, materials=["Ghost"] * 5, shadows=False)])]
+    for name, x, z in (("wheelFL", -track / 2, base / 2), ("wheelFR", track / 2, base / 2),
+                       ("wheelRL", -track / 2, -base / 2), ("wheelRR", track / 2, -base / 2)):
+        kids.append(obj(name, pos=[round(x, 3), r, round(z, 3)], rot=[0, 180, 0] if x > 0 else None,
+                        comps=[renderer("Wheel_" + style, materials=["Ghost", "Ghost"], shadows=False)]))
+    return obj("GhostCar", children=kids)
+
+
+def daily_hud():
+    """The gap to the ghost, under the distance, and the day's records beside the crash panel;
+    both shown on the daily road only."""
+    gap = panel("GhostBox", colour="#0b1220", alpha=0.6, blocks=False, active=False,
+                r=rect((0, 0), pos=(30, 196), size=(380, 120)), children=[
+                    label("Caption", "GHOST", rect((0.5, 0.24), size=(360, 40)), size=28,
+                          colour="#7fd8ff"),
+                    label("Gap", "+0.0 M", rect((0.5, 0.66), size=(360, 70)), size=54),
+                ])
+    records = panel("Daily", colour="#142036", alpha=0.97, active=False, border="#7fd8ff",
+                    r=rect((1, 0.5), pos=(-14, 0), size=(300, 470), pivot=(1, 0.5)), children=[
+                        label("Title", "DAILY ROAD", rect((0.5, 0.1), size=(280, 50)), size=34,
+                              colour="#7fd8ff"),
+                        label("DayCaption", "TODAY'S BEST", rect((0.5, 0.27), size=(280, 40)),
+                              size=28, colour="#ffb21e"),
+                        label("DayBest", "0 M", rect((0.5, 0.41), size=(280, 70)), size=54),
+                        label("EverCaption", "BEST EVER", rect((0.5, 0.62), size=(280, 40)),
+                              size=28, colour="#ffb21e"),
+                        label("BestEver", "0 M", rect((0.5, 0.76), size=(280, 70)), size=54),
+                    ])
+    return gap, records
+
+
 def build_pooled():
     s = Scene("Highway Pooled")
     standard_assets(s)
     scenery_assets(s)
+    # First in the scene: on the daily road it seeds the random source before anything draws.
+    s.add(obj("DailyRoad", comps=[comp(
+        "DailyRoad", GhostPrefab="/GhostCar", GapText="/Canvas/GhostBox/Gap", GapPanel="/Canvas/GhostBox",
+        CrashPanel="/Canvas/CrashPanel", DayBestText="/Canvas/CrashPanel/Daily/DayBest",
+        LifetimeBestText="/Canvas/CrashPanel/Daily/BestEver",
+        DailyOnly=["/Canvas/CrashPanel/Daily"], KeepDays=7)]))
+    s.template(ghost_car(s))
+    gap, records = daily_hud()
     s.mesh("Road3", "road", lanes=3, laneWidth=LANE, length=40, sidewalk=0.8)
     s.mesh("Median", "box", size=[LANE - 0.4, 0.35, 40])
     s.material("Beam", "#fff6c8", emissive="#fff1a8", gloss=0.0)
@@ -199,6 +245,7 @@ def build_pooled():
                     spawnZ=90, spawnInterval=1.3, laneWidth=LANE),
                comp("AutoDriveStarter", CarsEngine=["/Car%d" % i for i in range(4)],
                     autoDriveThrottle=0.8, autoDriveDuration=4)],
+           hud_extra=[gap], crash_extra=[records],
            control_extra=[
                obj("HornHold", comps=[rect((1, 1), pos=(-480, -40), size=(170, 110), pivot=(1, 1)),
                                       comp("Button", text="HOLD\nHORN", fontSize=30,

@@ -125,7 +125,12 @@ def levels_panel():
                          [choose(HIGHWAY_PLATES)], "#2471a3", size=46)
                   + tile("Endless", "ENDLESS\nHIGHWAY", "Two-way traffic, off on its own", 0.8, 0.6,
                          [direct(HIGHWAY_POOLED)], "#8e44ad", size=42)
-                  + [button("Close", "CLOSE", rect((0.5, 0.9), size=(360, 100)),
+                  # Today's pooled highway, the same for every player, with the ghost of the
+                  # day's best run.
+                  + [button("DailyRoad", "DAILY ROAD", rect((0.8, 0.9), size=(400, 100)),
+                            on_click=["/Menu:DailyRoadButton.ChooseToday", direct(HIGHWAY_POOLED)],
+                            colour="#117a8b", size=42),
+                     button("Close", "CLOSE", rect((0.5, 0.9), size=(360, 100)),
                             on_click=[LV + OFF], colour="#5d6d7e", size=42)])
     drift = list_box("DriftList", "DRIFT", tile(
         "Points", "DRIFT POINTS", "Every drift scores points", 0.3, 0.42, [choose(DRIFT_POINTS)],
@@ -307,6 +312,7 @@ def menu():
              Price=PRICES),
         comp("BodyColor", EndValue=8),
         comp("WheelColor", EndValue=5),
+        comp("DailyRoadButton"),
     ], children=[sound("Bought", "BoughtClip"), sound("Refused", "RefuseClip")]))
     return s
 
