@@ -1,5 +1,6 @@
 #include "Scripts/Highway/Daily/DailyRoad.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Scripts/Format.h"
@@ -111,7 +112,11 @@ void DailyRoad::MoveGhost() {
   if (g->ActiveSelf() == over) g->SetActive(!over);
   if (!over) g->SetPositionAndRotation({s.x, s.y, s.z}, cd::EulerDegrees({0, s.heading, 0}));
   if (!GapText) return;
-  const double gap = double(track.back().z - track.front().z) - double(s.z - ghostTrack.front().z);
+  // Sample against sample, the same tenth of a second into both runs: a run driven exactly as
+  // the ghost's shows no gap at all.
+  const cd::PoseSample& there = ghostTrack[std::min(track.size(), ghostTrack.size()) - 1];
+  const double gap =
+      double(track.back().z - track.front().z) - double(there.z - ghostTrack.front().z);
   std::string text = daily::GapText(gap);
   if (text != gapShown) {
     gapShown = std::move(text);
