@@ -95,44 +95,10 @@ TEST_F(DailyRoadRun, TheSameDayGivesTheSameRoadAndTrafficAndOtherDaysDiffer) {
   EXPECT_NE(road("2025-12-24"), first);
 }
 
-TEST_F(DailyRoadRun, ARecordedRunReplaysBitForBitWithItsGhostLevelAllTheWay) {
-  StartDay(kDay);
-  ASSERT_TRUE(PlayUntilCrash(kSwerveAt500, 1500));
-  Run(5);  // the frame's commit
-  const cd::DailyRuns::Run* kept = game->dailyRuns().Best(kDay);
-  ASSERT_NE(kept, nullptr);
-  const std::vector<cd::PoseSample> recorded = kept->track;
-  ASSERT_GT(recorded.size(), 50u);
-  EXPECT_FLOAT_EQ(kept->distance, recorded.back().z - recorded.front().z);
-  const std::string dayBest = std::to_string(e2e::StoredRound(kept->distance)) + " M";
-  EXPECT_EQ(Text("/Canvas/CrashPanel/Daily/DayBest"), dayBest);
-  EXPECT_EQ(Text("/Canvas/CrashPanel/Daily/BestEver"), dayBest);
-  EXPECT_FALSE(Active("/Canvas/GhostBox")) << "no ghost on the day's first run";
-
-  // A fresh start of the app, the same day, the same inputs: the same run, with its ghost.
-  StartGame();
-  StartDay(kDay);
-  cd::GameObject* ghost = engine().FindPath("/GhostCar");
-  ASSERT_NE(ghost, nullptr);
-  std::vector<cd::Collider*> colliders;
-  ghost->GetComponentsInChildren(colliders);
-  EXPECT_TRUE(colliders.empty()) << "the ghost passes through everything";
-  EXPECT_EQ(ghost->GetComponent<cd::Rigidbody>(), nullptr);
-  std::vector<std::string> gaps;
-  ASSERT_TRUE(PlayUntilCrash(kSwerveAt500, 1500, [&](int f) {
-    if (f % 60 == 0) gaps.push_back(Text("/Canvas/GhostBox/Gap"));
-  }));
-  EXPECT_TRUE(Active("/Canvas/GhostBox"));
-  EXPECT_TRUE(SameBits(Daily().track, recorded))
-      << "the final pose: " << Daily().track.back().z << " against " << recorded.back().z;
-  for (const std::string& g : gaps) EXPECT_EQ(g, "+0.0 M") << "the ghost drives the same run";
-  Run(5);
-  EXPECT_TRUE(SameBits(game->dailyRuns().Best(kDay)->track, recorded)) << "a tie keeps the first";
-}
-
 TEST_F(DailyRoadRun, ALongerRunPullsAheadOfTheGhostAndBecomesTheDaysBest) {
   StartDay(kDay);
   ASSERT_TRUE(PlayUntilCrash(kSwerveAt500, 1500));
+  EXPECT_FALSE(Active("/Canvas/GhostBox")) << "no ghost on the day's first run";
   const float first = game->dailyRuns().Best(kDay)->distance;
   ASSERT_NO_FATAL_FAILURE(Tap("/Canvas/CrashPanel/Box/Restart"));
   ASSERT_TRUE(RunUntil([&] { return Active("/Canvas/GhostBox"); }, 300));
@@ -225,6 +191,15 @@ struct Child {
     }
     return true;
   }
+  /// Waits for the child to end by itself.
+  void Wait() {
+    int status = 0;
+    if (pid > 0) waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
+    pid = -1;
+    if (out >= 0) close(out);
+    out = -1;
+  }
   void Kill() {
     if (pid > 0) {
       kill(pid, SIGKILL);
@@ -238,6 +213,51 @@ struct Child {
   }
   ~Child() { Kill(); }
 };
+
+// The runner records the run; this process, started afresh on the same data folder, plays the
+// same day with the same inputs at the same fixed step and must drive the very same run, with
+// the ghost level all the way.
+TEST_F(DailyRoadRun, ARecordedRunReplaysBitForBitWithItsGhostLevelAllTheWay) {
+  game.reset();
+  e2e::fs::create_directories(dataDir);
+  const std::string events = (dataDir / "swerve.json").string();
+  std::ofstream(events) << R"([{"frame": 1, "axis": "Throttle", "value": 1},
+                               {"frame": 500, "axis": "Steering", "value": -0.4}])";
+  {
+    Child c;
+    c.Start({"--headless", "--daily", kDay, "--data-dir", dataDir.string(), "--dt",
+             "0.016666666666666666", "--frames", "1500", "--events", events});
+    EXPECT_TRUE(c.WaitFor("a new best of")) << c.seen;
+    c.Wait();
+  }
+  StartGame();
+  const cd::DailyRuns::Run* kept = game->dailyRuns().Best(kDay);
+  ASSERT_NE(kept, nullptr);
+  const std::vector<cd::PoseSample> recorded = kept->track;
+  ASSERT_GT(recorded.size(), 50u);
+  EXPECT_FLOAT_EQ(kept->distance, recorded.back().z - recorded.front().z);
+
+  StartDay(kDay);
+  cd::GameObject* ghost = engine().FindPath("/GhostCar");
+  ASSERT_NE(ghost, nullptr);
+  std::vector<cd::Collider*> colliders;
+  ghost->GetComponentsInChildren(colliders);
+  EXPECT_TRUE(colliders.empty()) << "the ghost passes through everything";
+  EXPECT_EQ(ghost->GetComponent<cd::Rigidbody>(), nullptr);
+  std::vector<std::string> gaps;
+  ASSERT_TRUE(PlayUntilCrash(kSwerveAt500, 1500, [&](int f) {
+    if (f % 60 == 0) gaps.push_back(Text("/Canvas/GhostBox/Gap"));
+  }));
+  EXPECT_TRUE(Active("/Canvas/GhostBox"));
+  EXPECT_TRUE(SameBits(Daily().track, recorded))
+      << "the final pose: " << Daily().track.back().z << " against " << recorded.back().z;
+  for (const std::string& g : gaps) EXPECT_EQ(g, "+0.0 M") << "the ghost drives the same run";
+  const std::string dayBest = std::to_string(e2e::StoredRound(kept->distance)) + " M";
+  EXPECT_EQ(Text("/Canvas/CrashPanel/Daily/DayBest"), dayBest);
+  EXPECT_EQ(Text("/Canvas/CrashPanel/Daily/BestEver"), dayBest);
+  Run(5);
+  EXPECT_TRUE(SameBits(game->dailyRuns().Best(kDay)->track, recorded)) << "a tie keeps the first";
+}
 
 TEST_F(DailyRoadRun, AKilledRunnerKeepsTheLastCommittedBestRun) {
   game.reset();  // the children own the data folder
