@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Scripts/Highway/Daily/DailyRoad.h"
 #include "platform/app_platform/Display.h"
 #include "platform/render/Renderer.h"
 #include "tests/e2e_highway/PlayFixture.h"
@@ -138,6 +139,46 @@ TEST_F(Screens, ThePooledHighwayWhileDrivingAndAtTheCrash) {
   CheckDriving(Shoot("highway_pooled_driving.png"));
   CrashAndCount();
   CheckCrashPanel(Shoot("highway_pooled_crash.png"));
+}
+
+// The day's second attempt, a little slower than the first: the see-through ghost of the best run
+// drives ahead with the gap under the distance; at the crash the day's records stand beside the
+// panel.
+TEST_F(Screens, TheDailyRoadWithTheGhostAheadAndTheDaysRecordsAtTheCrash) {
+  DailyRoad::Day = "2026-12-24";
+  botDrives = false;
+  ASSERT_TRUE(engine().LoadSceneNow(kPooledHighway));
+  game->input().SetAxis("Throttle", 1);
+  Run(900);
+  game->input().SetAxis("Steering", -0.4f);
+  ASSERT_TRUE(RunUntil([&] { return CrashPanelUp(); }, 600));
+  game->input().SetAxis("Steering", 0);
+  game->input().SetAxis("Throttle", 0.6f);
+  ASSERT_NO_FATAL_FAILURE(Tap("/Canvas/CrashPanel/Box/Restart"));
+  ASSERT_TRUE(RunUntil([&] { return Active("/Canvas/GhostBox"); }, 300));
+  Run(560);
+  ASSERT_FALSE(CrashPanelUp());
+  const Picture p = Shoot("daily_road_ghost.png");
+  CheckDriving(p);
+  EXPECT_EQ(Text("/Canvas/GhostBox/Gap").rfind("\u2212", 0), 0u) << "the ghost is ahead";
+  if (!p.rgba.empty()) {
+    // The ghost on the road ahead: pale cyan over the grey asphalt.
+    const float ghostly = p.Share(0.45f, 0.43f, 0.55f, 0.5f,
+                                  [](Rgb c) { return c.b > c.r + 0.08f && c.g > c.r + 0.04f; });
+    EXPECT_GT(ghostly, 0.1f) << "no ghost car ahead";
+  }
+  game->input().SetAxis("Steering", -0.5f);
+  game->input().SetAxis("Throttle", 1);
+  ASSERT_TRUE(RunUntil([&] { return CrashPanelUp(); }, 900));
+  ASSERT_TRUE(RunUntil([&] { return engine().time.timeScale == 0; }, 30));
+  Run(int(3.2 / kStep));
+  const Picture crash = Shoot("daily_road_crash.png");
+  CheckCrashPanel(crash);
+  if (!crash.rgba.empty()) {
+    const float cyan = crash.Share(0.8f, 0.25f, 0.99f, 0.4f,
+                                   [](Rgb c) { return c.b > 0.8f && c.g > 0.7f && c.r < 0.6f; });
+    EXPECT_GT(cyan, 0.01f) << "no DAILY ROAD records beside the panel";
+  }
 }
 
 }  // namespace
