@@ -130,7 +130,12 @@ TEST_F(Runner, WrongArgumentsSayWhatIsWrong) {
         Case{"--network maybe", "--network takes on or off"},
         Case{"--dt 0", "--dt takes a step in seconds"},
         Case{"--scene", "--scene needs a scene index"}, Case{"--fly", "unknown flag '--fly'"},
-        Case{"--screenshot x.png", "--screenshot needs --frames N"}}) {
+        Case{"--screenshot x.png", "--screenshot needs --frames N"},
+        Case{"--daily 2026-02-29",
+             "--daily takes a day that exists, written YYYY-MM-DD, not "
+             "'2026-02-29'"},
+        Case{"--daily tomorrow", "--daily takes a day that exists"},
+        Case{"--daily", "--daily needs a day, YYYY-MM-DD"}}) {
     const Outcome r = Citydrive(c.args);
     EXPECT_EQ(r.exitCode, 2) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;

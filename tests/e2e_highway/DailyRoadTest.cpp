@@ -17,6 +17,8 @@
 #include "platform/core/Operations.h"
 #include "platform/physics/Colliders.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/storage/DailyRuns.h"
 #include "tests/e2e_highway/PlayFixture.h"
 
@@ -67,16 +69,23 @@ struct DailyRoadRun : e2e::PlayFixture {
     }
     return false;
   }
-  /// What a player sees of the road and its traffic: every traffic car with where it is.
+  /// What the day draws: the traffic pool's cars in the order they were made, and of each car
+  /// out on the road its paint and its lane. (Not how far along: that follows the player's car,
+  /// which a second game in one process does not drive exactly alike.)
   std::string TrafficPrint() {
     std::ostringstream out;
-    for (const cd::GameObject* o : engine().Roots())
-      if (o->name.rfind("Traffic", 0) == 0) {
-        out << o->name << (o->ActiveInScene() ? " at " : " (pooled)");
-        if (o->ActiveInScene())
-          out << std::lround(o->Position().x * 10) << "," << std::lround(o->Position().z * 10);
-        out << "; ";
+    for (const cd::GameObject* o : engine().Roots()) {
+      if (o->name.rfind("Traffic", 0) != 0) continue;
+      out << o->name;
+      if (o->ActiveInScene()) {
+        std::vector<cd::MeshRenderer*> parts;
+        o->GetComponentsInChildren(parts);
+        for (const cd::MeshRenderer* r : parts)
+          if (!r->materials.empty() && r->materials[0]) out << " " << r->materials[0]->name;
+        out << " in lane " << std::lround(o->Position().x * 10);
       }
+      out << "; ";
+    }
     return out.str();
   }
 };
@@ -89,7 +98,7 @@ TEST_F(DailyRoadRun, TheSameDayGivesTheSameRoadAndTrafficAndOtherDaysDiffer) {
     return TrafficPrint();
   };
   const std::string first = road(kDay);
-  EXPECT_NE(first.find(" at "), std::string::npos) << "traffic is out on the road: " << first;
+  EXPECT_NE(first.find(" in lane "), std::string::npos) << "traffic is out on the road: " << first;
   EXPECT_EQ(road(kDay), first);
   EXPECT_NE(road("2026-12-25"), first);
   EXPECT_NE(road("2025-12-24"), first);

@@ -3,6 +3,7 @@
 // stored settings in a folder of the test's own, the bot at the wheel on a fixed seed, and frames
 // of 1/60 s. Helpers read labels and flags by object path the way a player reads the screen.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -50,7 +51,7 @@ struct PlayFixture : ::testing::Test {
     cd::GameState::ResetAll();
     cd::Log::Clear();
     dataDir = fs::temp_directory_path() /
-              ("cd_e2e_highway_" +
+              ("cd_e2e_highway_" + std::to_string(getpid()) + "_" +
                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dataDir);
     StartGame();
