@@ -129,5 +129,6 @@ void Animator::OnFrameTick() {
 }
 
 CD_REGISTER(Animator);
+CD_REGISTER(AnimatorBoolOnActivate);
 
 }  // namespace cd

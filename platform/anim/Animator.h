@@ -97,4 +97,27 @@ class Animator : public Component {
   bool dead_ = false;
 };
 
+/// Sets a bool parameter of an animator when its own object is switched on: a pose object that
+/// the game shows at a moment (the money a fallen character drops) can tip the body over with it.
+class AnimatorBoolOnActivate : public Component {
+  CD_COMPONENT(AnimatorBoolOnActivate)
+ public:
+  Ref<Animator> animator;
+  std::string parameter = "DeathState";
+  bool value = true;
+
+  static void Declare(Fields<AnimatorBoolOnActivate>& f) {
+    f.Add("animator", &AnimatorBoolOnActivate::animator);
+    f.Add("parameter", &AnimatorBoolOnActivate::parameter);
+    f.Add("value", &AnimatorBoolOnActivate::value);
+  }
+  void OnActivate() override { Apply(); }
+  void OnReactivate() override { Apply(); }
+
+ private:
+  void Apply() {
+    if (Animator* a = animator.get()) a->SetBool(parameter, value);
+  }
+};
+
 }  // namespace cd

@@ -43,6 +43,7 @@ void EnterExitSystem::Declare(Fields<EnterExitSystem>& f) {
   f.Add("vehicles", &EnterExitSystem::vehicles);
   f.Add("enterDistance", &EnterExitSystem::enterDistance);
   f.Add("maxExitSpeed", &EnterExitSystem::maxExitSpeed);
+  f.Add("activeWhileWalking", &EnterExitSystem::activeWhileWalking);
   f.Op("EnterExitToggle", &EnterExitSystem::EnterExitToggle);
   f.Op("EnterCar", &EnterExitSystem::EnterCar);
   f.Op("ExitCar", &EnterExitSystem::ExitCar);
@@ -58,6 +59,12 @@ void EnterExitSystem::OnActivate() {
   // Nobody sits in any car yet.
   for (const Ref<EnterableVehicle>& v : vehicles)
     if (v) Park(*v);
+  ShowWalking(true);
+}
+
+void EnterExitSystem::ShowWalking(bool walking) {
+  for (const Ref<GameObject>& o : activeWhileWalking)
+    if (o) o->SetActive(walking);
 }
 
 void EnterExitSystem::OnPhysicsTick() {
@@ -117,6 +124,7 @@ void EnterExitSystem::Enter(EnterableVehicle& car, bool doorSound) {
   if (EnterableVehicle* old = current_.get(); old && old != &car) Park(*old);
   current_ = &car;
   if (GameObject* p = player.get()) p->SetActive(false);
+  ShowWalking(false);
   vc->playerControl = true;
   vc->brakeInput = 0;
   vc->handbrakeInput = 0;
@@ -149,6 +157,7 @@ void EnterExitSystem::ExitCar() {
     p->SetActive(true);
     if (auto* w = p->GetComponent<WalkingCharacter>()) w->PlaceCamera();
   }
+  ShowWalking(true);
   if (DoorSoundsOn() && bindings.exitSound) bindings.exitSound();
 }
 

@@ -53,6 +53,7 @@ class EnterExitSystem : public Component {
   std::vector<Ref<EnterableVehicle>> vehicles;  // empty: every EnterableVehicle live at activation
   float enterDistance = 3.5f;                   // m from the door
   float maxExitSpeed = 25;                      // km/h; faster, ExitCar does nothing
+  std::vector<Ref<GameObject>> activeWhileWalking;  // on-foot camera and controls...
 
   // Button operations ---------------------------------------------------------------------------
   /// Gets in when walking, out when driving.
@@ -73,6 +74,7 @@ class EnterExitSystem : public Component {
  private:
   void Enter(EnterableVehicle& car, bool doorSound);
   void Park(EnterableVehicle& car);
+  void ShowWalking(bool walking);
   bool DoorSoundsOn() const { return bindings.useDoorSound && *bindings.useDoorSound; }
 
   Ref<EnterableVehicle> current_;

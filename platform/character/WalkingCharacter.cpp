@@ -22,6 +22,8 @@ void WalkingCharacter::Declare(Fields<WalkingCharacter>& f) {
   f.Add("cameraDistance", &WalkingCharacter::cameraDistance);
   f.Add("cameraHeight", &WalkingCharacter::cameraHeight);
   f.Add("cameraLookHeight", &WalkingCharacter::cameraLookHeight);
+  f.Add("cameraSide", &WalkingCharacter::cameraSide);
+  f.Add("cameraLookAhead", &WalkingCharacter::cameraLookAhead);
   f.Add("startInVehicle", &WalkingCharacter::startInVehicle);
 }
 
@@ -84,8 +86,10 @@ void WalkingCharacter::PlaceCamera() {
   const GameObject& o = gameObject();
   const Vec3 feet = o.Position();
   const Quat q = EulerDegrees({0, yaw_, 0});
-  cam->SetPosition(feet - q * Vec3(0, 0, cameraDistance) + Vec3(0, cameraHeight, 0));
-  cam->LookAt(feet + Vec3(0, cameraLookHeight, 0));
+  // Looking past the shoulder at a point ahead keeps the middle of the screen on the line the
+  // character faces, where an aiming mark belongs, instead of on the back of its head.
+  cam->SetPosition(feet + q * Vec3(cameraSide, 0, -cameraDistance) + Vec3(0, cameraHeight, 0));
+  cam->LookAt(feet + q * Vec3(cameraSide, 0, cameraLookAhead) + Vec3(0, cameraLookHeight, 0));
 }
 
 CD_REGISTER(WalkingCharacter);

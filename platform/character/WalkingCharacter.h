@@ -35,6 +35,8 @@ class WalkingCharacter : public Component {
   float cameraDistance = 4;       // m behind
   float cameraHeight = 2.2f;      // m above the feet
   float cameraLookHeight = 1.4f;  // the camera looks at this height above the feet
+  float cameraSide = 0;           // m to the right: an over-the-shoulder view
+  float cameraLookAhead = 0;      // m ahead of the character that the view aims at
   /// Sit in the enter-exit system's start vehicle when first activated (see EnterExitSystem).
   bool startInVehicle = false;
 

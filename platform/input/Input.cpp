@@ -24,9 +24,11 @@ constexpr KeyBinding kKeys[] = {
     {SDL_SCANCODE_LEFT, "Horizontal", -1}, {SDL_SCANCODE_A, "Horizontal", -1},
     {SDL_SCANCODE_RIGHT, "Horizontal", 1}, {SDL_SCANCODE_D, "Horizontal", 1},
     {SDL_SCANCODE_SPACE, "Handbrake", 1},  {SDL_SCANCODE_H, "CarHorn", 1},
-    {SDL_SCANCODE_F, "ExitCar", 1},        {SDL_SCANCODE_E, "ExitCar", 1},
+    {SDL_SCANCODE_F, "ExitCar", 1},        {SDL_SCANCODE_RETURN, "ExitCar", 1},
     {SDL_SCANCODE_ESCAPE, "Pause", 1},     {SDL_SCANCODE_P, "Pause", 1},
-    {SDL_SCANCODE_LSHIFT, "WalkNow", 1},
+    {SDL_SCANCODE_LSHIFT, "WalkNow", 1},   {SDL_SCANCODE_Q, "LookX", -1},
+    {SDL_SCANCODE_E, "LookX", 1},          {SDL_SCANCODE_SPACE, "Shoot", 1},
+    {SDL_SCANCODE_X, "Punch", 1},
 };
 
 struct ButtonBinding {
@@ -40,6 +42,8 @@ constexpr ButtonBinding kButtons[] = {
     {SDL_CONTROLLER_BUTTON_Y, "ExitCar"},
     {SDL_CONTROLLER_BUTTON_START, "Pause"},
     {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "WalkNow"},
+    {SDL_CONTROLLER_BUTTON_X, "Punch"},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "Shoot"},
 };
 
 constexpr float kMouseLookPerPixel = 0.1f;
@@ -122,6 +126,22 @@ bool Input::ButtonDown(std::string_view name) const {
   return a && a->wentDown;
 }
 
+bool Input::TakeButtonDown(std::string_view name) {
+  auto it = axes_.find(name);
+  if (it == axes_.end() || !it->second.wentDown) return false;
+  it->second.wentDown = false;
+  return true;
+}
+
+float Input::DeviceAxis(std::string_view name) const {
+  const AxisState* a = Find(name);
+  if (!a) return 0;
+  float best = 0;
+  for (InputSource s : {InputSource::Keyboard, InputSource::Mouse, InputSource::Gamepad})
+    if (std::abs(a->values[int(s)]) > std::abs(best)) best = a->values[int(s)];
+  return best;
+}
+
 bool Input::ButtonUp(std::string_view name) const {
   const AxisState* a = Find(name);
   return a && a->wentUp;
@@ -134,8 +154,9 @@ void Input::ReleaseAll(InputSource source) {
   }
   if (source == InputSource::Keyboard) {
     keysHeld_.clear();
-    mouseX_ = mouseY_ = 0;
+    ReleaseAll(InputSource::Mouse);
   }
+  if (source == InputSource::Mouse) mouseX_ = mouseY_ = 0;
 }
 
 void Input::EndFrame() {
@@ -143,8 +164,8 @@ void Input::EndFrame() {
   // Mouse look is motion per frame, not a position.
   if (mouseX_ != 0 || mouseY_ != 0) {
     mouseX_ = mouseY_ = 0;
-    SetAxis("LookX", 0, InputSource::Keyboard);
-    SetAxis("LookY", 0, InputSource::Keyboard);
+    SetAxis("LookX", 0, InputSource::Mouse);
+    SetAxis("LookY", 0, InputSource::Mouse);
   }
 }
 
@@ -203,8 +224,8 @@ void Input::HandleEvent(const SDL_Event& e) {
     case SDL_MOUSEMOTION:
       mouseX_ += static_cast<float>(e.motion.xrel) * kMouseLookPerPixel;
       mouseY_ -= static_cast<float>(e.motion.yrel) * kMouseLookPerPixel;
-      SetAxis("LookX", mouseX_, InputSource::Keyboard);
-      SetAxis("LookY", mouseY_, InputSource::Keyboard);
+      SetAxis("LookX", mouseX_, InputSource::Mouse);
+      SetAxis("LookY", mouseY_, InputSource::Mouse);
       return;
     case SDL_WINDOWEVENT:
       // Keys let go while another window has the focus never send their release.

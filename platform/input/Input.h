@@ -8,22 +8,25 @@
 //   if (input.ButtonDown("ExitCar")) ...
 //
 // Axes used by the game: "Throttle", "Brake", "Steering" (-1..1), "Handbrake", "CarHorn",
-// "ExitCar", "Pause", "WalkNow", "Horizontal"/"Vertical" (walking, -1..1), "LookX"/"LookY" (look
+// "ExitCar", "Pause", "WalkNow", "Punch", "Shoot", "Horizontal"/"Vertical" (walking, -1..1), "LookX"/"LookY" (look
 // per frame: mouse motion or the right stick).
 //
 // Keyboard (scancodes, so the letters sit where they are on any layout):
 //   Up / W        Throttle +1, Vertical +1       Down / S    Brake +1, Vertical -1
 //   Left / A      Steering -1, Horizontal -1     Right / D   Steering +1, Horizontal +1
 //   Space         Handbrake                      H           CarHorn
-//   F / E         ExitCar                        Esc / P     Pause
+//   F / Return    ExitCar (also gets in)         Esc / P     Pause
 //   Left Shift    WalkNow                        mouse       LookX / LookY (0.1 per pixel)
+//   Q / E         LookX -1 / +1 (turn on foot)   Space       Handbrake, Shoot
+//   X             Punch
 // Gamepad (SDL game controller; the first one plugged in):
 //   left stick    Steering, Horizontal, Vertical (up is +1)
 //   right stick   LookX, LookY (up is +1)
 //   right trigger Throttle                       left trigger Brake
 //   A             Handbrake                      B            CarHorn
 //   Y             ExitCar                        Start        Pause
-//   left shoulder WalkNow
+//   left shoulder WalkNow                        X            Punch
+//   right shoulder Shoot
 // Stick values inside a 0.15 dead zone read 0.
 #include <map>
 #include <string>
@@ -35,7 +38,7 @@ union SDL_Event;
 
 namespace cd {
 
-enum class InputSource { Screen, Keyboard, Gamepad, Count };
+enum class InputSource { Screen, Keyboard, Mouse, Gamepad, Count };
 
 class Input : public Subsystem {
  public:
@@ -63,6 +66,12 @@ class Input : public Subsystem {
   /// release within one frame report both.
   bool ButtonDown(std::string_view name) const;
   bool ButtonUp(std::string_view name) const;
+  /// ButtonDown, but only once: the first caller takes the press, so a control that a press
+  /// brings on screen in the same frame does not act on it again.
+  bool TakeButtonDown(std::string_view name);
+  /// The value of largest magnitude among the devices (keyboard, mouse, gamepad), leaving out
+  /// what on-screen controls wrote: for a control that stands in for a device.
+  float DeviceAxis(std::string_view name) const;
   /// Zeroes every value of one source (a gamepad unplugged, the window losing focus).
   void ReleaseAll(InputSource source);
 

@@ -33,7 +33,23 @@ void Joystick::Feed() {
   if (!axisY.empty()) input.SetAxis(axisY, inputVector.y, InputSource::Screen);
 }
 
+void Joystick::FollowDevices() {
+  if (held_ || (deviceAxisX.empty() && deviceAxisY.empty())) return;
+  const Input& input = Input::Of(engine());
+  // An axis this joystick feeds itself is read without the on-screen part, or it would hold its
+  // own last value for ever.
+  auto read = [&](const std::string& device, const std::string& fed) {
+    if (device.empty()) return 0.0f;
+    return device == fed ? input.DeviceAxis(device) : input.Axis(device);
+  };
+  Vec2 v{read(deviceAxisX, axisX), read(deviceAxisY, axisY)};
+  if (!std::isfinite(v.x) || !std::isfinite(v.y)) v = Vec2(0);
+  const float length = glm::length(v);
+  inputVector = length > 1 ? v / length : v;
+}
+
 void Joystick::OnFrameTick() {
+  FollowDevices();
   Feed();
 }
 

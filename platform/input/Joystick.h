@@ -4,6 +4,10 @@
 // a dead zone around the centre; released it is 0. Each frame tick the vector feeds the input
 // axes named in `axisX` and `axisY` (on-screen source), so scripts that extend a joystick may
 // change `inputVector` in their own tick before that.
+//
+// On a desktop the keys and a gamepad stand in for the finger: while the handle is not held, the
+// input follows the axes named in `deviceAxisX` and `deviceAxisY` (keyboard, gamepad, or what a
+// test sets), so scripts that read the joystick see them as a drag.
 #include <string>
 
 #include "platform/core/Component.h"
@@ -18,11 +22,15 @@ class Joystick : public Component {
   float deadZone = 0.1f;             // offsets shorter than this read 0; the rest is rescaled
   std::string axisX = "Horizontal";  // axis fed by the horizontal input; empty feeds none
   std::string axisY = "Vertical";
+  std::string deviceAxisX;  // axis followed while not held; empty follows none
+  std::string deviceAxisY;
 
   static void Declare(Fields<Joystick>& f) {
     f.Add("deadZone", &Joystick::deadZone);
     f.Add("axisX", &Joystick::axisX);
     f.Add("axisY", &Joystick::axisY);
+    f.Add("deviceAxisX", &Joystick::deviceAxisX);
+    f.Add("deviceAxisY", &Joystick::deviceAxisY);
   }
 
   // Working value ---------------------------------------------------------------------------
@@ -40,6 +48,7 @@ class Joystick : public Component {
 
  private:
   void Feed();
+  void FollowDevices();
   bool held_ = false;
 };
 

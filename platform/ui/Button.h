@@ -6,6 +6,8 @@
 // over the button. A button that is not interactable is greyed and ignores everything.
 // The button draws its own rounded plate unless its object has an Image, which then is the plate
 // (the button darkens it while held). Its caption is `text`, or a Label on a child object.
+// With a `hotkey` (an input axis such as "ExitCar" or "Shoot") a key or gamepad press taps the
+// button while it is on screen, so the desktop and a gamepad reach the same operations.
 #include <string>
 #include <vector>
 
@@ -30,6 +32,7 @@ class Button : public UiElement {
   // UiElement -------------------------------------------------------------------------------
   void OnActivate() override;
   void OnDeactivate() override;
+  void OnFrameTick() override;
   void Draw(UiPainter& p) override;
   bool TakesPointer() const override { return interactable; }
   bool BlocksPointer() const override { return true; }
@@ -48,6 +51,7 @@ class Button : public UiElement {
   std::vector<std::string> onPress;
   std::vector<std::string> onRelease;
   std::vector<std::string> onClick;
+  std::string hotkey;  // input axis whose press taps the button; empty: none
 
  protected:
   /// Declares the look and the operations for a kind built on Button.
@@ -73,6 +77,7 @@ void Button::DeclareButton(Fields<T>& f) {
   f.Add("onPress", static_cast<Calls T::*>(&Button::onPress));
   f.Add("onRelease", static_cast<Calls T::*>(&Button::onRelease));
   f.Add("onClick", static_cast<Calls T::*>(&Button::onClick));
+  f.Add("hotkey", static_cast<std::string T::*>(&Button::hotkey));
   f.Op("Click", static_cast<void (T::*)()>(&Button::Click));
 }
 

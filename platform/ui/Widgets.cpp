@@ -5,6 +5,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Operations.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -102,6 +103,13 @@ void Button::OnActivate() {
 
 void Button::OnDeactivate() {
   Release(false);
+}
+
+void Button::OnFrameTick() {
+  // Taken, not just read: a tap that brings another button with the same key on screen (leaving
+  // the car shows the get-in button) must not tap that one too in the same frame.
+  if (hotkey.empty() || !interactable || held_) return;
+  if (Input::Of(engine()).TakeButtonDown(hotkey)) Click();
 }
 
 void Button::PointerCancel() {

@@ -147,3 +147,27 @@ TEST(Animator, WorksWithoutAnyLimbsNamed) {
 
 }  // namespace
 }  // namespace cd
+
+namespace cd {
+namespace {
+
+TEST_F(AnimScene, AnObjectSwitchedOnCanTipTheBodyOver) {
+  GameObject* money = engine.CreateObject("Money", root);
+  money->SetActive(false);
+  auto* fall = money->AddComponent<AnimatorBoolOnActivate>();
+  fall->animator = anim;
+  engine.Frame(0.02);
+  EXPECT_FALSE(anim->GetBool("DeathState")) << "nothing while it is off";
+  money->SetActive(true);
+  for (int i = 0; i < 60; ++i) engine.Frame(0.02);
+  EXPECT_TRUE(anim->GetBool("DeathState"));
+  EXPECT_NEAR(anim->Fallen(), 1.0f, 1e-3f) << "lies on the ground";
+  anim->SetBool("DeathState", false);
+  money->SetActive(false);
+  money->SetActive(true);  // shown again: the setting is applied again
+  engine.Frame(0.02);
+  EXPECT_TRUE(anim->GetBool("DeathState"));
+}
+
+}  // namespace
+}  // namespace cd

@@ -2,13 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
+#include "platform/anim/Animator.h"
 #include "platform/character/EnterExitSystem.h"
+#include "platform/character/RootMotion.h"
 #include "platform/character/WalkingCharacter.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Colliders.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/vehicle/VehicleController.h"
 
 namespace {
@@ -35,6 +39,8 @@ class CharacterTest : public ::testing::Test {
     seat->activeWhileDriving.push_back(carCam);
     system = engine.CreateObject("EnterExit")->AddComponent<cd::EnterExitSystem>();
     system->player = playerObj;
+    footHud = engine.CreateObject("OnFootControls");
+    system->activeWhileWalking.push_back(footHud);
     cd::EnterExitSystem::bindings = {};
     cd::EnterExitSystem::bindings.useDoorSound = &doorSounds;
     cd::EnterExitSystem::bindings.enterSound = [this] { ++enterSounds; };
@@ -50,6 +56,7 @@ class CharacterTest : public ::testing::Test {
   cd::GameObject* playerObj = nullptr;
   cd::GameObject* camera = nullptr;
   cd::GameObject* carCam = nullptr;
+  cd::GameObject* footHud = nullptr;
   cd::WalkingCharacter* walker = nullptr;
   cd::VehicleController* car = nullptr;
   cd::EnterableVehicle* seat = nullptr;
@@ -93,6 +100,7 @@ TEST_F(CharacterTest, EnteringAndLeavingSwitchesTheWalkerAndTheCar) {
   EXPECT_TRUE(system->IsDriving());
   EXPECT_TRUE(car->playerControl);
   EXPECT_TRUE(carCam->ActiveSelf());
+  EXPECT_FALSE(footHud->ActiveSelf()) << "the on-foot controls go with the walker";
   EXPECT_EQ(enterSounds, 1);
   Run(10);
   system->EnterExitToggle();  // out again
@@ -101,6 +109,7 @@ TEST_F(CharacterTest, EnteringAndLeavingSwitchesTheWalkerAndTheCar) {
   EXPECT_FALSE(car->playerControl);
   EXPECT_EQ(car->handbrakeInput, 1.f) << "the car is left braked";
   EXPECT_FALSE(carCam->ActiveSelf());
+  EXPECT_TRUE(footHud->ActiveSelf());
   EXPECT_EQ(exitSounds, 1);
   EXPECT_GT(glm::length(playerObj->Position() - car->gameObject().Position()), 1.2f)
       << "put beside the car, not inside it";
@@ -142,6 +151,50 @@ TEST_F(CharacterTest, NoSeatedStartWithoutTheSetting) {
   Run(10);
   EXPECT_TRUE(playerObj->ActiveInScene());
   EXPECT_FALSE(system->IsDriving());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CharacterTest, TheWalkingAnimationCarriesABodyWhileItsPoseShows) {
+  auto* walker = engine.CreateObject("Gang");
+  walker->SetPositionAndRotation({-20, 0.1f, 0}, cd::EulerDegrees({0, 90, 0}));  // facing +x
+  walker->AddComponent<cd::CapsuleCollider>()->center = {0, 0.9f, 0};
+  auto* body = walker->AddComponent<cd::Rigidbody>();
+  body->mass = 250;
+  body->freezeRotation = true;
+  body->friction = 0;  // as a character's body is: steered by velocity
+  auto* anim = walker->AddComponent<cd::Animator>();
+  auto* motion = walker->AddComponent<cd::RootMotion>();
+  motion->speedAtForward1 = 2;
+  cd::GameObject* pose = engine.CreateObject("WalkingPos", walker);
+  motion->whileActive = pose;
+  Run(10);
+  anim->SetFloat("Forward", 0.5f);
+  const float x0 = walker->Position().x;
+  Run(50);  // 1 s
+  EXPECT_NEAR(walker->Position().x - x0, 1.0f, 0.05f) << "Forward 0.5 at 2 m/s";
+  EXPECT_NEAR(walker->Position().z, 0, 0.01f);
+
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Case stands[] = {
+      {"the walking pose hidden", [&] { pose->SetActive(false); }},
+      {"the body frozen", [&] {
+         pose->SetActive(true);
+         body->freeze = true;
+       }},
+  };
+  for (const Case& c : stands) {
+    c.make();
+    Run(5);
+    const float x = walker->Position().x;
+    Run(25);
+    EXPECT_NEAR(walker->Position().x, x, 0.02f) << c.what;
+  }
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ TEST(Input, KeysMapToTheirAxes) {
       {SDL_SCANCODE_LEFT, "Steering", -1},  {SDL_SCANCODE_D, "Steering", 1},
       {SDL_SCANCODE_A, "Horizontal", -1},   {SDL_SCANCODE_DOWN, "Vertical", -1},
       {SDL_SCANCODE_SPACE, "Handbrake", 1}, {SDL_SCANCODE_H, "CarHorn", 1},
-      {SDL_SCANCODE_F, "ExitCar", 1},       {SDL_SCANCODE_E, "ExitCar", 1},
+      {SDL_SCANCODE_F, "ExitCar", 1},       {SDL_SCANCODE_RETURN, "ExitCar", 1},
       {SDL_SCANCODE_ESCAPE, "Pause", 1},    {SDL_SCANCODE_P, "Pause", 1},
       {SDL_SCANCODE_LSHIFT, "WalkNow", 1},
   };
@@ -216,6 +216,80 @@ TEST_F(JoystickScene, ScriptsMayEditTheInputAndHidingReleases) {
   stick->gameObject().SetActive(false);
   EXPECT_EQ(input.Axis("LookX"), 0.0f);
   EXPECT_EQ(stick->inputVector, Vec2(0));
+}
+
+}  // namespace
+}  // namespace cd
+
+namespace cd {
+namespace {
+
+TEST_F(JoystickScene, KeysAndPadStandInForTheFingerUntilItTouches) {
+  stick->axisX = stick->axisY = "";  // the city's sticks feed nothing, scripts read them
+  stick->deviceAxisX = "Horizontal";
+  stick->deviceAxisY = "Vertical";
+  input.HandleEvent(Key(SDL_SCANCODE_W, true));
+  input.HandleEvent(Key(SDL_SCANCODE_D, true));
+  engine.Frame(0.02);
+  EXPECT_NEAR(stick->inputVector.x, 0.7071f, 1e-3f) << "a diagonal is no longer than the rim";
+  EXPECT_NEAR(stick->inputVector.y, 0.7071f, 1e-3f);
+
+  stick->SetTouch({-1, 0});
+  engine.Frame(0.02);
+  EXPECT_EQ(stick->inputVector, Vec2(-1, 0)) << "the finger wins while it holds the handle";
+  stick->Release();
+  input.HandleEvent(Key(SDL_SCANCODE_W, false));
+  input.HandleEvent(Key(SDL_SCANCODE_D, false));
+  input.SetAxis("Vertical", -0.5f);  // what a runner event sets
+  engine.Frame(0.02);
+  EXPECT_EQ(stick->inputVector, Vec2(0, -0.5f));
+}
+
+TEST_F(JoystickScene, FollowingTheAxisItFeedsDoesNotHoldItsOwnValue) {
+  stick->deviceAxisX = "Horizontal";  // also its axisX
+  input.HandleEvent(Key(SDL_SCANCODE_A, true));
+  engine.Frame(0.02);
+  EXPECT_EQ(stick->inputVector.x, -1.0f);
+  input.HandleEvent(Key(SDL_SCANCODE_A, false));
+  engine.Frame(0.02);
+  EXPECT_EQ(stick->inputVector.x, 0.0f);
+  EXPECT_EQ(input.Axis("Horizontal"), 0.0f);
+}
+
+TEST(Input, OnFootKeysMouseLookAndATakenPress) {
+  Input input;
+  struct Case {
+    SDL_Scancode key;
+    const char* axis;
+    float value;
+  };
+  const Case cases[] = {{SDL_SCANCODE_Q, "LookX", -1}, {SDL_SCANCODE_E, "LookX", 1},
+                        {SDL_SCANCODE_SPACE, "Shoot", 1}, {SDL_SCANCODE_X, "Punch", 1},
+                        {SDL_SCANCODE_RETURN, "ExitCar", 1}};
+  for (const Case& c : cases) {
+    input.HandleEvent(Key(c.key, true));
+    EXPECT_EQ(input.Axis(c.axis), c.value) << c.axis;
+    input.HandleEvent(Key(c.key, false));
+    EXPECT_EQ(input.Axis(c.axis), 0.0f) << c.axis;
+  }
+  // Mouse motion is per frame and does not cancel a turn key held at the same time.
+  input.HandleEvent(Key(SDL_SCANCODE_E, true));
+  SDL_Event m{};
+  m.type = SDL_MOUSEMOTION;
+  m.motion.xrel = -30;
+  input.HandleEvent(m);
+  EXPECT_FLOAT_EQ(input.Axis("LookX"), -3.0f);
+  input.EndFrame();
+  EXPECT_EQ(input.Axis("LookX"), 1.0f) << "the key still holds after the motion ends";
+
+  input.HandleEvent(PadButton(SDL_CONTROLLER_BUTTON_X, true));
+  EXPECT_TRUE(input.TakeButtonDown("Punch"));
+  EXPECT_FALSE(input.TakeButtonDown("Punch")) << "a press is taken once";
+  EXPECT_TRUE(input.Button("Punch")) << "still held";
+  input.SetAxis("Shoot", 1, InputSource::Gamepad);
+  EXPECT_EQ(input.DeviceAxis("Shoot"), 1.0f);
+  input.SetAxis("Brake", 1);
+  EXPECT_EQ(input.DeviceAxis("Brake"), 0.0f) << "on-screen values are left out";
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST(GameState, ResetActsAsAFreshStartAndKeepsStoredSettings) {
   PlateSpawn::CurrentCar = car;
   PlateSpawn::Use2LaneStatic = true;
   TPScontrol::Coins = 900;
-  TPScontrol::PlayerPosStatic = {1, 2, 3};
+  TPScontrol::PlayerPosStatic = car;
   TPSHurt::health = 70;
   AreaControl::OnFootStatic = car;
   DestroyAIChar::Timer = 60;
@@ -61,7 +61,7 @@ TEST(GameState, ResetActsAsAFreshStartAndKeepsStoredSettings) {
   EXPECT_FALSE(PlateSpawn::CurrentCar);
   EXPECT_FALSE(PlateSpawn::Use2LaneStatic);
   EXPECT_EQ(TPScontrol::Coins, 0);
-  EXPECT_EQ(TPScontrol::PlayerPosStatic, cd::Vec3(0));
+  EXPECT_FALSE(TPScontrol::PlayerPosStatic);
   EXPECT_EQ(TPSHurt::health, 0);
   EXPECT_FALSE(AreaControl::OnFootStatic);
   EXPECT_EQ(DestroyAIChar::Timer, 0);

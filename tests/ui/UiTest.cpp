@@ -147,6 +147,28 @@ TEST_F(UiFixture, PressAndReleaseCallTheirOperations) {
   EXPECT_EQ(Log::Count(LogLevel::Error, ""), 0);
 }
 
+TEST_F(UiFixture, HotkeyTapsTheButtonOnScreenOnce) {
+  Button* out = MakeButton("Out", canvas, {0, 0}, {300, 120});
+  Button* in = MakeButton("In", canvas, {0, 200}, {300, 120});
+  out->hotkey = in->hotkey = "ExitCar";
+  out->onClick.push_back("/Canvas/Out:GameObject.SetActive(false)");
+  out->onClick.push_back("/Canvas/In:GameObject.SetActive(true)");
+  in->gameObject().SetActive(false);
+  Settle();
+  input.SetAxis("ExitCar", 1);
+  engine.Frame(0.02);
+  EXPECT_EQ(counter->total, 111) << "one tap: the button it brings up does not take it as well";
+  EXPECT_TRUE(in->gameObject().ActiveSelf());
+  engine.Frame(0.02);
+  EXPECT_EQ(counter->total, 111) << "holding the key is not tapping again";
+  input.SetAxis("ExitCar", 0);
+  in->interactable = false;
+  engine.Frame(0.02);
+  input.SetAxis("ExitCar", 1);
+  engine.Frame(0.02);
+  EXPECT_EQ(counter->total, 111) << "an unusable button ignores its key";
+}
+
 TEST_F(UiFixture, NonInteractableButtonDoesNothingAndShieldsWhatIsUnder) {
   Button* under = MakeButton("Under", canvas, {0, 0}, {400, 200});
   Button* b = MakeButton("Greyed", canvas, {0, 0}, {300, 120});

@@ -22,7 +22,7 @@ BUILD = [
     ("menu.json", scenes.menu),
     ("highway_plates.json", scenes.highway_plates),
     ("highway_pooled.json", scenes.highway_pooled),
-    ("city.json", lambda: scenes.placeholder("City")),                        # 4
+    ("city.json", scenes.city),                                               # 4
     ("drift_points.json", scenes.drift_points),                               # 5
     ("drift_coins.json", scenes.drift_coins),                                 # 6
     ("race_opponent.json", scenes.race_opponent),                             # 7

@@ -187,9 +187,11 @@ def car_model(style, paint, rim, painted=True, shadows=True):
 
 
 def drivable_car(name, path, style, paint, rim, pos, engine_setup, extra_comps=(), extra_children=(),
-                 tag="Player", active=True):
+                 tag="Player", active=True, collider_child=None, rot=None):
     """A car the player drives: body, collider, vehicle controller with its wheel visuals, engine
-    sound. `path` is the car's own object path (for its wheel references)."""
+    sound. `path` is the car's own object path (for its wheel references). With `collider_child`
+    the body collider sits on a child object of that name (with the car's tag), for contacts that
+    look for the collider's own name."""
     length, width, r, w, base, track = CAR_DIMS[style]
     connect_y = round(r + 0.28, 3)
     vc = comp("VehicleController",
@@ -202,17 +204,21 @@ def drivable_car(name, path, style, paint, rim, pos, engine_setup, extra_comps=(
               wheelFrontLeftVisual=path + "/wheelFL", wheelFrontRightVisual=path + "/wheelFR",
               wheelRearLeftVisual=path + "/wheelRL", wheelRearRightVisual=path + "/wheelRR",
               **engine_setup)
-    comps = [comp("Rigidbody", mass=engine_setup.get("mass", 1200)),
-             comp("BoxCollider", size=[round(width * 0.95, 3), 0.75, round(length * 0.95, 3)],
-                  center=[0, 0.8, 0]),
-             vc]
+    box = comp("BoxCollider", size=[round(width * 0.95, 3), 0.75, round(length * 0.95, 3)],
+               center=[0, 0.8, 0])
+    comps = [comp("Rigidbody", mass=engine_setup.get("mass", 1200))]
+    if not collider_child:
+        comps.append(box)
+    comps.append(vc)
     comps.extend(extra_comps)
     children = car_model(style, paint, rim)
+    if collider_child:
+        children.append(obj(collider_child, tag=tag, comps=[box]))
     children.append(obj("EngineSound", comps=[
         comp("AudioSource", clip="EngineClip", loop=True, volume=0.55, playOnActivate=True),
         comp("EngineSound", car=path)]))
     children.extend(extra_children)
-    return obj(name, pos=pos, tag=tag, comps=comps, children=children, active=active)
+    return obj(name, pos=pos, rot=rot, tag=tag, comps=comps, children=children, active=active)
 
 
 # User interface -------------------------------------------------------------------------------

@@ -124,6 +124,11 @@ def parking(number):
     return parking_scene.build(number)
 
 
+def city():
+    import city_scene
+    return city_scene.build()
+
+
 def placeholder(name):
     """A level whose scene is not built yet: a lit, empty stage with its name, so that the build
     list already has every index the menu's buttons name."""
