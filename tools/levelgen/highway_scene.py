@@ -159,8 +159,8 @@ def build_plates():
            hud_extra=[panel("TotalDistanceStrip", colour="#0b1220", alpha=0.45, blocks=False,
                             radius=14, r=rect((0, 0), pos=(30, 196), size=(380, 40))),
                       label("TotalDistance", "Total Distance: 0 KM",
-                            rect((0, 0), pos=(46, 198), size=(360, 36)), size=22, align="left",
-                            colour="#9aa7bd", bold=False, outline=False)])
+                            rect((0, 0), pos=(46, 198), size=(360, 36)), size=24, align="left",
+                            colour="#c3cede", bold=False, outline=False)])
     for car in player_cars(LANE * 1.5, PLATE_START_Z, []):
         s.add(car)
     return s
