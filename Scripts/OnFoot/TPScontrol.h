@@ -21,7 +21,7 @@ class TPScontrol : public cd::Component {
 
   // Game state --------------------------------------------------------------------------------
   /// The level's working copy of the wallet: loaded from "coins" at activation, written back
-  /// only by a coin pick-up. Held to 0..INT32_MAX by every writer.
+  /// only by a coin pick-up. Change it through AddCoins, which keeps it within 0..INT32_MAX.
   CD_STATE(int32_t, Coins);
   /// The walking character's position object itself, so readers always see where it is now.
   CD_STATE(cd::Ref<cd::GameObject>, PlayerPosStatic);

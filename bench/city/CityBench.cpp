@@ -173,6 +173,7 @@ struct Marksman {
 // First, so that the peak memory it prints is the drawing city's own.
 void BM_CityRender(benchmark::State& state) {
   CityRun run(3, "render");
+  const double headless = ResidentMiB();  // the game with the city loaded, before any drawing
   if (!run.ok || !run.game->OpenDisplay(/*hidden=*/true, 1280, 720)) {
     state.SkipWithError("no OpenGL display (SDL_VIDEODRIVER=offscreen or xvfb-run)");
     return;
@@ -191,10 +192,11 @@ void BM_CityRender(benchmark::State& state) {
   state.counters["draw_calls"] = s.drawCalls;
   state.counters["triangles"] = s.triangles;
   state.counters["peak_MiB"] = PeakMiB();
+  state.counters["before_display_MiB"] = headless;
   state.counters["objects"] = double(engine.ObjectCount());
   std::printf("city render 1280x720 soft shadows: %.1f ms per frame, %d draw calls, peak memory "
-              "%.1f MiB\n",
-              ms / frames, int(s.drawCalls), PeakMiB());
+              "%.1f MiB (%.1f MiB before the display opened)\n",
+              ms / frames, int(s.drawCalls), PeakMiB(), headless);
 }
 BENCHMARK(BM_CityRender)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
 

@@ -44,6 +44,7 @@ void EnterExitSystem::Declare(Fields<EnterExitSystem>& f) {
   f.Add("enterDistance", &EnterExitSystem::enterDistance);
   f.Add("maxExitSpeed", &EnterExitSystem::maxExitSpeed);
   f.Add("activeWhileWalking", &EnterExitSystem::activeWhileWalking);
+  f.Add("enterButton", &EnterExitSystem::enterButton);
   f.Op("EnterExitToggle", &EnterExitSystem::EnterExitToggle);
   f.Op("EnterCar", &EnterExitSystem::EnterCar);
   f.Op("ExitCar", &EnterExitSystem::ExitCar);
@@ -94,9 +95,9 @@ void EnterExitSystem::EnterExitToggle() {
     EnterCar();
 }
 
-void EnterExitSystem::EnterCar() {
+EnterableVehicle* EnterExitSystem::NearestCar() const {
   GameObject* p = player.get();
-  if (IsDriving() || !p || !p->ActiveInScene()) return;
+  if (IsDriving() || !p || !p->ActiveInScene()) return nullptr;
   EnterableVehicle* best = nullptr;
   float bestDist = enterDistance;
   for (const Ref<EnterableVehicle>& r : vehicles) {
@@ -108,7 +109,15 @@ void EnterExitSystem::EnterCar() {
       best = v;
     }
   }
-  if (best) Enter(*best, true);
+  return best;
+}
+
+void EnterExitSystem::EnterCar() {
+  if (EnterableVehicle* best = NearestCar()) Enter(*best, true);
+}
+
+void EnterExitSystem::OnFrameTick() {
+  if (GameObject* b = enterButton.get()) b->SetActive(NearestCar() != nullptr);
 }
 
 void EnterExitSystem::Seat(EnterableVehicle& car) {
@@ -134,6 +143,27 @@ void EnterExitSystem::Enter(EnterableVehicle& car, bool doorSound) {
   if (doorSound && DoorSoundsOn() && bindings.enterSound) bindings.enterSound();
 }
 
+namespace {
+
+// Whether a walker fits at `at` beside the car: nothing solid between the car's middle and there,
+// at knee and at chest height, with a body's width to spare.
+bool ClearWayOut(PhysicsWorld& world, const EnterableVehicle& car, Vec3 at) {
+  const GameObject& o = car.gameObject();
+  const Rigidbody* own = o.GetComponent<Rigidbody>();
+  for (float h : {0.5f, 1.4f}) {
+    const Vec3 from = o.Position() + Vec3(0, h, 0);
+    Vec3 d = at + Vec3(0, h, 0) - from;
+    d.y = 0;
+    const float len = glm::length(d);
+    if (len < 1e-3f) continue;
+    RaycastHit hit;
+    if (world.Raycast(from, d, len + 0.45f, hit, own)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void EnterExitSystem::ExitCar() {
   EnterableVehicle* car = current_.get();
   if (!car) {
@@ -142,14 +172,31 @@ void EnterExitSystem::ExitCar() {
   }
   VehicleController* vc = car->Controller();
   if (vc && vc->Speed() > maxExitSpeed) return;
+  // The door side first; with that blocked (a wall, a parked car) the other side, then behind.
+  // With every way out blocked the player stays in the car rather than stepping into a wall.
+  Vec3 at = car->ExitPosition();
+  auto* world = engine().Get<PhysicsWorld>();
+  if (world) {
+    const GameObject& o = car->gameObject();
+    const Vec3 side = at - o.Position();
+    const Vec3 ways[] = {at, o.Position() - side,
+                         o.Position() - o.Forward() * (glm::length(side) + 2.5f)};
+    bool found = false;
+    for (const Vec3& w : ways)
+      if (ClearWayOut(*world, *car, w)) {
+        at = w;
+        found = true;
+        break;
+      }
+    if (!found) return;
+  }
   current_.reset();
   Park(*car);
   if (GameObject* p = player.get()) {
     // Stand on whatever is below the exit point, facing the way the car faces.
-    Vec3 at = car->ExitPosition();
     RaycastHit hit;
-    if (auto* world = engine().Get<PhysicsWorld>();
-        world && world->Raycast(at + Vec3(0, 2, 0), {0, -1, 0}, 6, hit))
+    if (world && world->Raycast(at + Vec3(0, 2, 0), {0, -1, 0}, 6, hit,
+                                car->gameObject().GetComponent<Rigidbody>()))
       at = hit.point + Vec3(0, 0.02f, 0);
     const Vec3 f = car->gameObject().Forward();
     p->SetPositionAndRotation(at, EulerDegrees({0, std::atan2(f.x, f.z) * 57.29578f, 0}));

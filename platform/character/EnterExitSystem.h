@@ -54,13 +54,16 @@ class EnterExitSystem : public Component {
   float enterDistance = 3.5f;                   // m from the door
   float maxExitSpeed = 25;                      // km/h; faster, ExitCar does nothing
   std::vector<Ref<GameObject>> activeWhileWalking;  // on-foot camera and controls...
+  Ref<GameObject> enterButton;  // shown only while walking within enterDistance of a car
 
   // Button operations ---------------------------------------------------------------------------
   /// Gets in when walking, out when driving.
   void EnterExitToggle();
   /// Gets into the nearest car within enterDistance; does nothing if none or already driving.
   void EnterCar();
-  /// Gets out of the current car if it is slow enough; does nothing when walking.
+  /// Gets out of the current car if it is slow enough; does nothing when walking. The player
+  /// steps out at the door side, or where that is blocked on the other side, or behind the car;
+  /// with every way out blocked the player stays in.
   void ExitCar();
 
   /// Puts the player in this car at once (no distance check, no door sound).
@@ -70,8 +73,11 @@ class EnterExitSystem : public Component {
 
   void OnActivate() override;
   void OnPhysicsTick() override;
+  void OnFrameTick() override;
 
  private:
+  /// The nearest car the walking player can get into now; nullptr if none is near enough.
+  EnterableVehicle* NearestCar() const;
   void Enter(EnterableVehicle& car, bool doorSound);
   void Park(EnterableVehicle& car);
   void ShowWalking(bool walking);

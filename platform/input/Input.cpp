@@ -222,6 +222,9 @@ void Input::HandleEvent(const SDL_Event& e) {
       return;
     }
     case SDL_MOUSEMOTION:
+      // The mouse is also the finger on the on-screen controls: only a drag with the right button
+      // looks, so moving over to a button does not turn the player.
+      if (!(e.motion.state & SDL_BUTTON_RMASK)) return;
       mouseX_ += static_cast<float>(e.motion.xrel) * kMouseLookPerPixel;
       mouseY_ -= static_cast<float>(e.motion.yrel) * kMouseLookPerPixel;
       SetAxis("LookX", mouseX_, InputSource::Mouse);

@@ -16,7 +16,7 @@
 //   Left / A      Steering -1, Horizontal -1     Right / D   Steering +1, Horizontal +1
 //   Space         Handbrake                      H           CarHorn
 //   F / Return    ExitCar (also gets in)         Esc / P     Pause
-//   Left Shift    WalkNow                        mouse       LookX / LookY (0.1 per pixel)
+//   Left Shift    WalkNow                        right drag  LookX / LookY (0.1 per pixel)
 //   Q / E         LookX -1 / +1 (turn on foot)   Space       Handbrake, Shoot
 //   X             Punch
 // Gamepad (SDL game controller; the first one plugged in):

@@ -157,6 +157,41 @@ TEST_F(CharacterTest, NoSeatedStartWithoutTheSetting) {
 
 namespace {
 
+TEST_F(CharacterTest, GettingOutNeverStepsIntoAWall) {
+  Run(30);
+  system->EnterCar();
+  Run(10);
+  const cd::GameObject& c = car->gameObject();
+  auto wall = [&](const char* name, cd::Vec3 at, cd::Vec3 size) {
+    auto* w = engine.CreateObject(name);
+    w->SetPosition(at);
+    w->AddComponent<cd::BoxCollider>()->size = size;
+    return w;
+  };
+  // A wall along the door side: out on the other side.
+  const cd::Vec3 door = seat->ExitPosition(), p0 = c.Position();
+  cd::GameObject* left = wall("Left", door + cd::Vec3(0, 1, 0), {0.4f, 2, 6});
+  Run(2);
+  system->ExitCar();
+  ASSERT_FALSE(system->IsDriving());
+  const cd::Vec3 out = door - p0;
+  EXPECT_NEAR(glm::dot(playerObj->Position() - p0, out), -glm::dot(out, out), 0.3f)
+      << "out on the far side, as far from the car as the door side would be";
+  // Walled in on both sides and behind: stays in the car.
+  system->EnterCar();
+  ASSERT_TRUE(system->IsDriving());
+  wall("Right", p0 - (door - p0) + cd::Vec3(0, 1, 0), {0.4f, 2, 6});
+  wall("Back", p0 - c.Forward() * 3.0f + cd::Vec3(0, 1, 0), {6, 2, 0.4f});
+  Run(2);
+  system->ExitCar();
+  EXPECT_TRUE(system->IsDriving()) << "no way out";
+  EXPECT_FALSE(playerObj->ActiveInScene());
+  left->SetActive(false);
+  Run(2);
+  system->ExitCar();
+  EXPECT_FALSE(system->IsDriving()) << "the door side is free again";
+}
+
 TEST_F(CharacterTest, TheWalkingAnimationCarriesABodyWhileItsPoseShows) {
   auto* walker = engine.CreateObject("Gang");
   walker->SetPositionAndRotation({-20, 0.1f, 0}, cd::EulerDegrees({0, 90, 0}));  // facing +x

@@ -64,6 +64,14 @@ TEST_F(CityGame, LeaveButtonWaitsForTwentyAndGettingOutAndInAgain) {
   EXPECT_FALSE(Car()->GetComponent<cd::VehicleController>()->playerControl);
 
   Play(0.5);
+  EXPECT_TRUE(Shown("/Canvas/OnFootHUD/GetIn")) << "offered beside the car";
+  TurnTo(Player()->Position() + cd::Vec3(-10, 0, 0));
+  WalkUntil([&] { return glm::length(Player()->Position() - Car()->Position()) > 5; }, 3);
+  EXPECT_FALSE(Shown("/Canvas/OnFootHUD/GetIn")) << "not offered away from the car";
+  PressKey("ExitCar");
+  EXPECT_TRUE(Walking()) << "the key does nothing away from the car";
+  TurnTo(Car()->Position());
+  WalkUntil([&] { return Shown("/Canvas/OnFootHUD/GetIn"); }, 4);
   Tap("/Canvas/OnFootHUD/GetIn");
   EXPECT_FALSE(Walking()) << "walked up to the car and got in";
   EXPECT_TRUE(At("/Level/DoorIn")->GetComponent<cd::AudioSource>()->IsPlaying());
@@ -160,6 +168,36 @@ TEST_F(CityGame, TenGangBulletsKillThePlayerAndCostTwoThousandCoins) {
   EXPECT_EQ(TPSHurt::health, 100);
   EXPECT_FALSE(Shown("/Canvas/DeathScreen"));
   EXPECT_EQ(TPScontrol::Coins, wallet) << "the level starts again from the wallet";
+}
+
+TEST_F(CityGame, EverythingAFightSpawnsLeavesAgain) {
+  seed = 3;  // they shoot back: bullets, smoke and blood on both sides
+  StartApp();
+  OpenCity();
+  StopAndGetOut();
+  const size_t calm = engine().ObjectCount();
+  ASSERT_TRUE(WalkUntil([&] { return LogLines("Person Spawn") > 0; }, 12));
+  Frame();
+  for (AICharacter* g : Gang()) {
+    cd::Ref<AICharacter> ref(g);
+    for (int shot = 0; shot < 6 && ref && ref->health == 50 && !HasFatalFailure(); ++shot) {
+      ASSERT_TRUE(TurnTo(ref->gameObject().Position()));
+      Tap("/Canvas/OnFootHUD/Shoot");
+      Play(0.4);
+    }
+  }
+  EXPECT_GT(engine().ObjectCount(), calm);
+  EXPECT_NE(engine().Find("PlayerBullet"), nullptr) << "a bullet in flight, found by its name";
+  // Back down the street and out of the zone; then wait out the gang's life time.
+  ASSERT_TRUE(TurnTo(Player()->Position() + cd::Vec3(0, 0, -50)));
+  ASSERT_TRUE(WalkUntil([&] { return LogLines("Player Left") > 0; }, 10));
+  WalkUntil([] { return false; }, 2);
+  Play(92);
+  EXPECT_TRUE(Gang().empty()) << "every gang member left after its life time";
+  for (const char* spawned : {"PlayerBullet", "GangBullet", "MuzzleSmoke", "Blood"})
+    EXPECT_EQ(engine().Find(spawned), nullptr) << spawned << " is still there";
+  EXPECT_EQ(engine().ObjectCount(), calm) << "nothing of the fight is left over";
+  EXPECT_EQ(LogLines("Person Spawn"), 1) << "no new batch after the player left";
 }
 
 TEST_F(CityGame, ACoinPaysAndIsKeptAcrossARestartOfTheApp) {

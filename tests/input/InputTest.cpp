@@ -141,6 +141,9 @@ TEST(Input, MouseLookIsMotionPerFrame) {
   m.motion.xrel = 10;
   m.motion.yrel = -5;
   input.HandleEvent(m);
+  EXPECT_EQ(input.Axis("LookX"), 0.0f) << "moving the pointer over the screen does not look";
+  m.motion.state = SDL_BUTTON_RMASK;  // dragged with the right button
+  input.HandleEvent(m);
   input.HandleEvent(m);
   EXPECT_FLOAT_EQ(input.Axis("LookX"), 2.0f);
   EXPECT_FLOAT_EQ(input.Axis("LookY"), 1.0f) << "moving the mouse up looks up";
@@ -276,6 +279,7 @@ TEST(Input, OnFootKeysMouseLookAndATakenPress) {
   input.HandleEvent(Key(SDL_SCANCODE_E, true));
   SDL_Event m{};
   m.type = SDL_MOUSEMOTION;
+  m.motion.state = SDL_BUTTON_RMASK;
   m.motion.xrel = -30;
   input.HandleEvent(m);
   EXPECT_FLOAT_EQ(input.Axis("LookX"), -3.0f);

@@ -4,7 +4,7 @@ the death screen.
 
 The layout is data first (ROAD_LINES, BLOCKS, PAVEMENT_POINTS, DISTRICTS, ZONES) so that later
 additions (pedestrians on the pavements, a crowd, another weapon) can place themselves from it;
-`walking_player()` builds the on-foot player in one place.
+`walking_player()` builds the on-foot player in one place, and EXTRAS takes additions.
 """
 import random
 
@@ -75,6 +75,11 @@ ZONES = [
     ("WestEndBoys", (-140, 70), (26, 8, 26)),
 ]
 GANG_LIFETIME = 90  # seconds a gang member stays before it leaves (DestroyAIChar.LocalTimer)
+
+# Later additions to the city (pedestrians on PAVEMENT_POINTS, a crowd, another weapon for the
+# walking player) append a function here; build() calls each with the finished scene, so the
+# addition needs no change elsewhere in this file.
+EXTRAS = []
 
 M = "/Level:CityManager"
 ON = ":GameObject.SetActive(true)"
@@ -435,7 +440,7 @@ def walking_player():
              HurtPos=P + "/HurtMode", DeathPos=P + "/DeathMode", DeathScreen="/Canvas/DeathScreen",
              Healthbar=["/Canvas/OnFootHUD/Health/Segment%d" % k for k in range(5)]),
     ], children=poses + [
-        obj("TPSCamera", pos=[0, 2.3, -4.2], comps=[comp("Camera", fov=60, far=700)]),
+        obj("TPSCamera", pos=[0, 2.3, -4.2], comps=[comp("Camera", fov=60, far=400)]),
         obj("Muzzle", pos=[0.1, 1.38, 0.8]),
         obj("BloodPos", pos=[0, 1.2, 0.15]),
         obj("Aim", pos=[0, 1.2, 0], comps=[
@@ -464,11 +469,11 @@ def gang_member(name, skin):
              obj("ChainBelt", active=False, pos=[0, 0.93, 0], comps=[renderer("Belt", material="Leather")],
                  children=[obj("Chain", pos=[0.17, -0.1, 0.05], comps=[renderer("Chain", material="Gold")])]),
              obj("HipBag", active=False, pos=[0, 0.95, 0.12], comps=[renderer("HipBag", material="ShirtBlack")])]
-    hats = [obj("Cap", active=False, pos=[0, 1.66, 0], children=[
+    hats = [obj("Cap", active=False, pos=[0, 1.72, 0], children=[
                 obj("Crown", comps=[renderer("CapCrown", material="ShirtRed")]),
                 obj("Brim", pos=[0, -0.03, 0.15], comps=[renderer("CapBrim", material="ShirtRed")])]),
-            obj("Beanie", active=False, pos=[0, 1.65, -0.01], comps=[renderer("Beanie", material="ShirtBlack")]),
-            obj("Bandana", active=False, pos=[0, 1.63, 0], comps=[renderer("Band", material="ShirtPurple")]),
+            obj("Beanie", active=False, pos=[0, 1.7, -0.01], comps=[renderer("Beanie", material="ShirtBlack")]),
+            obj("Bandana", active=False, pos=[0, 1.7, -0.005], comps=[renderer("Band", material="ShirtPurple")]),
             obj("Bare")]
     body = [
         obj("Torso", pos=[0, 0.9, 0], comps=[renderer("PersonTorso", material="ShirtRed",
@@ -651,7 +656,7 @@ def death_screen():
               border="#e8492b", children=[
                   label("Title", "YOU DIED", rect((0.5, 0.16), size=(800, 140)), size=110,
                         colour="#e8492b"),
-                  label("Lost", "The gang took 2000 coins", rect((0.5, 0.38), size=(800, 60)),
+                  label("Lost", "The gang took up to 2000 of your coins", rect((0.5, 0.38), size=(800, 60)),
                         size=40, bold=False),
                   button("Restart", "RESTART", rect((0.5, 0.6), size=(560, 120)),
                          on_click=[M + ".RestartScene"], colour="#d68910", size=50),
@@ -709,7 +714,7 @@ def build():
 
     s.add(ad_service())
     s.add(sun(direction=(-0.5, -1.0, 0.3), intensity=1.15, ambient=0.5))
-    s.add(sky(s, fog_start=120, fog_end=520))
+    s.add(sky(s, fog_start=110, fog_end=390))
     s.add(ground())
     s.add(streets())
     s.add(obj("Blocks", children=[block(s, i, cx, cz, rng) for i, (cx, cz) in enumerate(BLOCKS)]))
@@ -720,14 +725,15 @@ def build():
     effects_templates(s)
     s.add(obj("CarSpawn", pos=[START[0], 0, START[1] + 8]))
     s.add(obj("CarCamera", active=False, pos=[START[0], 3, START[1] - 7], comps=[
-        comp("Camera", fov=62, far=700),
+        comp("Camera", fov=62, far=400),
         comp("ChaseCamera", targets=["/Car%d" % i for i in range(len(CARS))])]))
     for car in player_cars():
         s.add(car)
     s.add(walking_player())
     s.add(obj("EnterExit", comps=[comp("EnterExitSystem", player="/OnFootPlayer",
                                        vehicles=["/Car%d" % i for i in range(len(CARS))],
-                                       activeWhileWalking=["/Canvas/OnFootHUD"])]))
+                                       activeWhileWalking=["/Canvas/OnFootHUD"],
+                                       enterButton="/Canvas/OnFootHUD/GetIn")]))
     s.add(obj("Level", comps=[comp("CityManager", **manager_settings())], children=hud.level_sounds() + [
         sound("DoorIn", "DoorClip", volume=0.9), sound("DoorOut", "DoorClip", volume=0.9, pitch=1.15),
         sound("PersonHurt", "HurtClip"), sound("PersonDie", "CryClip"),
@@ -746,4 +752,6 @@ def build():
                                          InsideCar="/OnFootInput/InsideCar",
                                          InsideCarCheck="/Canvas/CarHUD")],
               children=[sound("InsideCar", "EngineClip", loop=True, volume=0.15, pitch=0.6)]))
+    for add in EXTRAS:
+        add(s)
     return s
