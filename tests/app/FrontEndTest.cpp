@@ -161,6 +161,32 @@ TEST_F(FrontEnd, ARefusedPurchaseSaysSoForAWhile) {
   EXPECT_FALSE(Active(later, "/Canvas/CarSelect/NotEnoughCoins"));
 }
 
+TEST_F(FrontEnd, SlowMotionShowsItsSignUntilResumed) {
+  const std::string slow = R"js([{"frame": 10, "press": "/Canvas/PauseButton"},
+    {"frame": 12, "press": "/Canvas/PausePanel/Box/SlowMotion"})js";
+  const Played slowed = Play(kPlates, 30, slow + "]");
+  ASSERT_EQ(slowed.exitCode, 0) << slowed.out;
+  EXPECT_TRUE(Active(slowed, "/Canvas/SlowMotion"));
+  // Paused from slow motion and resumed: full speed, no sign.
+  const Played resumed = Play(kPlates, 50, slow + R"js(, {"frame": 20, "key": "Escape"},
+    {"frame": 30, "key": "Escape"}])js");
+  EXPECT_FALSE(Active(resumed, "/Canvas/PausePanel"));
+  EXPECT_FALSE(Active(resumed, "/Canvas/SlowMotion"));
+}
+
+TEST_F(FrontEnd, TheStartupKeepsAScreenUpUntilTheMenuOrTheRetryPanel) {
+  // Half a second after the loading panel closes, before the check: "Connecting..." is up.
+  const Played between = Play(0, 275, "[]");
+  ASSERT_EQ(between.exitCode, 0) << between.out;
+  EXPECT_EQ(between.dump["scene"], 0);
+  EXPECT_FALSE(Active(between, "/Canvas/LoadingPanel"));
+  EXPECT_TRUE(Active(between, "/Canvas/ConnectingPanel"));
+  // Without the network the retry panel takes its place.
+  const Played off = Play(0, 350, R"js([{"frame": 1, "network": "off"}])js");
+  EXPECT_TRUE(Active(off, "/Canvas/RetryPanel"));
+  EXPECT_FALSE(Active(off, "/Canvas/ConnectingPanel"));
+}
+
 TEST_F(FrontEnd, AKeyEventNamesAKeySdlKnows) {
   const Played r = Play(kMenu, 1, R"js([{"frame": 1, "key": "Escap"}])js");
   EXPECT_EQ(r.exitCode, 2);
