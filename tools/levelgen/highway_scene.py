@@ -4,10 +4,10 @@ import hud
 from scenes import CARS, ad_service
 
 LANE = 3.5
-# The headlights' pool of light: overlapping pieces (width, length in metres) from the bumper out,
-# each a little wider, longer and dimmer than the one before.
-BEAM_PIECES = [(1.8, 2.0), (2.1, 2.4), (2.4, 2.9), (2.7, 3.4), (3.0, 4.0), (3.3, 4.8)]
-BEAM_GLOW = ["#2a271b", "#232118", "#1c1a13", "#15140e", "#0f0e0a", "#090906"]
+# The headlights' pool of light on the road ahead (width, length in metres) and how much it
+# brightens what it falls on (1 doubles it), at the brightest spot.
+BEAM_SIZE = (4.2, 20)
+BEAM_GLOW = [1.25, 1.18, 0.92, 1]
 PLATE_LENGTH = 80
 PLATE_START_Z = 6  # where the player's cars stand on the plate road
 
@@ -172,12 +172,8 @@ def build_pooled():
     scenery_assets(s)
     s.mesh("Road3", "road", lanes=3, laneWidth=LANE, length=40, sidewalk=0.8)
     s.mesh("Median", "box", size=[LANE - 0.4, 0.35, 40])
-    # The headlights' light on the road: lit asphalt, brightest near the car and fading ahead,
-    # widening as a beam does; the road's own colour and grain so it reads as light, not paint.
-    for n, glow in enumerate(BEAM_GLOW):
-        s.material("Beam%d" % n, "#3b3d42", texture="asphalt", emissive=glow, gloss=0.15, scale=4)
-    for n, (width, length) in enumerate(BEAM_PIECES):
-        s.mesh("BeamPiece%d" % n, "box", size=[width, 0.01, length])
+    s.material("Beam", "#000000", emissive=BEAM_GLOW, light_pool=True)
+    s.mesh("BeamPool", "plane", size=[BEAM_SIZE[0], 1, BEAM_SIZE[1]])
 
     half = 1.75 + 3 * LANE + 0.8 + 0.6
     s.template(obj("RoadPiece", children=[
@@ -203,12 +199,9 @@ def build_pooled():
             obj("Model", rot=[0, 180, 0], children=model),
         ]))
 
-    beam_kids, z = [], 2.4
-    for n, (width, length) in enumerate(BEAM_PIECES):
-        beam_kids.append(obj("Light%d" % n, pos=[0, 0.012 + 0.004 * n, z + length / 2],
-                             comps=[renderer("BeamPiece%d" % n, material="Beam%d" % n, shadows=False)]))
-        z += length * 0.8
-    beams = [obj("Beam", active=False, children=beam_kids)]
+    # From the front bumper on, lying on the road.
+    beams = [obj("Beam", pos=[0, 0.02, 2.0 + BEAM_SIZE[1] / 2], active=False,
+                 comps=[renderer("BeamPool", material="Beam", shadows=False)])]
     common(s, [comp("RoadSpawner", roadPrefab="/RoadPiece", roadPoolSize=9, roadLength=40),
                comp("TrafficSpawner", selectedLaneMode="SixLanes",
                     carPrefabs=["/TrafficA", "/TrafficB", "/TrafficC", "/TrafficD"], maxCars=12,

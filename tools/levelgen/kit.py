@@ -54,7 +54,7 @@ class Scene:
         self.templates = []
 
     def material(self, name, colour, texture="none", gloss=0.3, emissive=None, scale=None,
-                 metallic=None):
+                 metallic=None, light_pool=False):
         # Colours are written as on screen (sRGB hex, as the interface's images are); the
         # renderer lights linear albedo, so the hex is decoded here.
         m = {"type": "Material", "colour": colour if isinstance(colour, list) else lincol(colour),
@@ -65,6 +65,8 @@ class Scene:
             m["textureScale"] = scale
         if metallic is not None:
             m["metallic"] = metallic
+        if light_pool:
+            m["lightPool"] = True
         self.assets[name] = m
         return name
 
