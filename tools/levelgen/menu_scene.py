@@ -161,9 +161,9 @@ def levels_panel():
 def menu():
     s = Scene("Main menu")
     standard_assets(s)
-    s.material("Floor", "#1b1f27", gloss=0.7)
+    s.material("Floor", "#2c323e", gloss=0.7)
     s.material("Disc", "#3a404d", gloss=0.8, metallic=0.5)
-    s.material("Wall", "#252a35", texture="stripes", gloss=0.1, scale=3)
+    s.material("Wall", "#3a4252", texture="stripes", gloss=0.1, scale=3)
     s.mesh("FloorPlane", "plane", size=[80, 1, 80])
     s.mesh("TurntableDisc", "cylinder", radius=3.8, height=0.16, segments=64)
     s.mesh("BackWall", "box", size=[60, 14, 1])
@@ -273,7 +273,7 @@ def menu():
                     ])
     car_select = obj("CarSelect", active=False, comps=[stretch()],
                      children=top + [paint, races] + [car_group(i) for i in range(4)] + [refused, levels])
-    start = panel("StartScreen", colour="#050a14", alpha=0.55, radius=0, children=[
+    start = panel("StartScreen", colour="#050a14", alpha=0.4, radius=0, children=[
         # Title and subtitle stay above the car's roof (the camera keeps the car below a third of
         # the height whatever the screen's shape).
         label("Title", "CITYDRIVE", rect((0.5, 0.115), size=(1400, 170)), size=150),
