@@ -13,6 +13,8 @@
 //                  display: SDL_VIDEODRIVER=offscreen, or xvfb-run.
 //
 //   CD_SOAK_SECONDS=300 bench_city     a shorter soak (game seconds)
+//   CD_BENCH_TRACE=1 bench_city        the soak also prints the player's place and the gang every
+//                                      10 s, and the debug log at its end
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -119,8 +121,7 @@ struct CityRun {
   /// Up the street on the move stick into the first gang zone.
   bool WalkIntoTheZone() {
     input().SetAxis("Vertical", 1);
-    for (int i = 0; i < 900 && !cd::Log::Has(cd::LogLevel::Info, "Person Spawn"); ++i)
-      Frames(1);
+    for (int i = 0; i < 900 && !cd::Log::Has(cd::LogLevel::Info, "Person Spawn"); ++i) Frames(1);
     Frames(60);  // a few steps further in, off the zone's edge
     input().SetAxis("Vertical", 0);
     Frames(1);
@@ -194,9 +195,10 @@ void BM_CityRender(benchmark::State& state) {
   state.counters["peak_MiB"] = PeakMiB();
   state.counters["before_display_MiB"] = headless;
   state.counters["objects"] = double(engine.ObjectCount());
-  std::printf("city render 1280x720 soft shadows: %.1f ms per frame, %d draw calls, peak memory "
-              "%.1f MiB (%.1f MiB before the display opened)\n",
-              ms / frames, int(s.drawCalls), PeakMiB(), headless);
+  std::printf(
+      "city render 1280x720 soft shadows: %.1f ms per frame, %d draw calls, peak memory "
+      "%.1f MiB (%.1f MiB before the display opened)\n",
+      ms / frames, int(s.drawCalls), PeakMiB(), headless);
 }
 BENCHMARK(BM_CityRender)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
 
@@ -225,9 +227,10 @@ void BM_CitySoak(benchmark::State& state) {
         std::vector<AICharacter*> gang;
         run.engine().FindComponents(gang);
         if (std::getenv("CD_BENCH_TRACE") && f % 600 == 0)
-          std::printf("t %.0f z %.1f x %.1f level %.1f gang %zu objects %zu walking %d\n", double(f) * kStep, run.Player()->Position().z, run.Player()->Position().x,
-                      run.engine().time.levelTime, gang.size(),
-                      run.engine().ObjectCount(), int(run.Player()->ActiveInScene()));
+          std::printf("t %.0f z %.1f x %.1f level %.1f gang %zu objects %zu walking %d\n",
+                      double(f) * kStep, run.Player()->Position().z, run.Player()->Position().x,
+                      run.engine().time.levelTime, gang.size(), run.engine().ObjectCount(),
+                      int(run.Player()->ActiveInScene()));
         gangMost = std::max(gangMost, gang.size());
         objectsMost = std::max(objectsMost, run.engine().ObjectCount());
       }
@@ -249,11 +252,12 @@ void BM_CitySoak(benchmark::State& state) {
   state.counters["gang_most"] = double(gangMost);
   state.counters["rss_start_MiB"] = rssStart;
   state.counters["rss_end_MiB"] = rssEnd;
-  std::printf("city soak: %.0f game seconds in %.1f s (%.0f simulated frames/s); objects %zu -> "
-              "%zu (most %zu), gang members at most %zu, %d walk-in batches; resident %.1f -> "
-              "%.1f MiB\n",
-              double(done) * kStep, wall, wall > 0 ? double(done) / wall : 0, objectsStart,
-              objectsEnd, objectsMost, gangMost, batches, rssStart, rssEnd);
+  std::printf(
+      "city soak: %.0f game seconds in %.1f s (%.0f simulated frames/s); objects %zu -> "
+      "%zu (most %zu), gang members at most %zu, %d walk-in batches; resident %.1f -> "
+      "%.1f MiB\n",
+      double(done) * kStep, wall, wall > 0 ? double(done) / wall : 0, objectsStart, objectsEnd,
+      objectsMost, gangMost, batches, rssStart, rssEnd);
 }
 BENCHMARK(BM_CitySoak)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 
@@ -292,7 +296,6 @@ void BM_CityFrame(benchmark::State& state) {
   state.counters["objects"] = double(engine.ObjectCount());
 }
 BENCHMARK(BM_CityFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-
 
 }  // namespace
 

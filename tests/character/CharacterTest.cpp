@@ -218,7 +218,8 @@ TEST_F(CharacterTest, TheWalkingAnimationCarriesABodyWhileItsPoseShows) {
   };
   const Case stands[] = {
       {"the walking pose hidden", [&] { pose->SetActive(false); }},
-      {"the body frozen", [&] {
+      {"the body frozen",
+       [&] {
          pose->SetActive(true);
          body->freeze = true;
        }},

@@ -266,8 +266,10 @@ TEST(Input, OnFootKeysMouseLookAndATakenPress) {
     const char* axis;
     float value;
   };
-  const Case cases[] = {{SDL_SCANCODE_Q, "LookX", -1}, {SDL_SCANCODE_E, "LookX", 1},
-                        {SDL_SCANCODE_SPACE, "Shoot", 1}, {SDL_SCANCODE_X, "Punch", 1},
+  const Case cases[] = {{SDL_SCANCODE_Q, "LookX", -1},
+                        {SDL_SCANCODE_E, "LookX", 1},
+                        {SDL_SCANCODE_SPACE, "Shoot", 1},
+                        {SDL_SCANCODE_X, "Punch", 1},
                         {SDL_SCANCODE_RETURN, "ExitCar", 1}};
   for (const Case& c : cases) {
     input.HandleEvent(Key(c.key, true));
