@@ -56,6 +56,7 @@ void CityManager::Declare(cd::Fields<CityManager>& f) {
       .Add("RewardedUsage", &CityManager::RewardedUsage)
       .Add("countdownText", &CityManager::countdownText)
       .Add("ResumeText", &CityManager::ResumeText)
+      .Add("SlowMotionSign", &CityManager::SlowMotionSign)
       .Add("LoadingPanel", &CityManager::LoadingPanel)
       .Add("Cars", &CityManager::Cars)
       .Add("CarSpawnPosition", &CityManager::CarSpawnPosition)
@@ -173,6 +174,13 @@ void CityManager::OnFrameTick() {
     if (AdBreakText) AdBreakText->SetActive(false);
   }
   if (counterText) counterText->text = fmt_cd::F0(timerCounter);
+
+  // Slowed, not stopped: a pause, a crash or an advert hold the game at 0 and say so themselves.
+  if (SlowMotionSign) {
+    const double scale = engine().time.timeScale;
+    const bool slow = scale > 0 && scale < 1;
+    if (SlowMotionSign->ActiveSelf() != slow) SlowMotionSign->SetActive(slow);
+  }
 
   if (CarHornSound) {
     if (cd::Input::Of(engine()).Axis("CarHorn") > 0.1f) {

@@ -78,11 +78,13 @@ bool Game::OpenDisplay(bool hidden, int width, int height) {
   if (!display_) return false;
   renderer_ = std::make_unique<cd::Renderer>(engine, *display_);
   renderer_->AddOverlay([this](int w, int h) { ui_->Draw(w, h); });
-  display_->AddEventListener([this](const SDL_Event& e) {
-    ui_->HandleEvent(e);
-    input_->HandleEvent(e);
-  });
+  display_->AddEventListener([this](const SDL_Event& e) { FeedEvent(e); });
   return true;
+}
+
+void Game::FeedEvent(const SDL_Event& e) {
+  ui_->HandleEvent(e);
+  input_->HandleEvent(e);
 }
 
 Game::~Game() {

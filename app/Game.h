@@ -19,6 +19,7 @@ class Renderer;
 class DailyRuns;
 struct DriverInput;
 }  // namespace cd
+union SDL_Event;
 
 struct GameOptions {
   bool headless = true;
@@ -56,6 +57,9 @@ class Game {
   /// error line when no OpenGL window can be had.
   bool OpenDisplay(bool hidden, int width = 1280, int height = 720);
   cd::Display* display() { return display_.get(); }
+  /// Hands one window event to the interface and the input, as the window does with its own;
+  /// the runner's timed keys come in here too, headless as well.
+  void FeedEvent(const SDL_Event& event);
   cd::Renderer* renderer() { return renderer_.get(); }
 
  private:

@@ -9,7 +9,8 @@ const char* const kUsage =
     "usage: citydrive [--headless] [--scene N] [--frames N] [--dt SECONDS] [--seed N]\n"
     "                 [--data-dir DIR] [--network on|off] [--autopilot]\n"
     "                 [--screenshot FILE --frames N] [--check-levels] [--scene-file FILE]\n"
-    "                 [--events FILE] [--dump FILE] [--levels DIR] [--daily YYYY-MM-DD]\n";
+    "                 [--events FILE] [--dump FILE] [--levels DIR] [--log]\n"
+    "                 [--size WIDTHxHEIGHT] [--daily YYYY-MM-DD]\n";
 
 namespace {
 template <class T>
@@ -96,6 +97,19 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       int days = 0;
       if (!daily::ParseDay(v, days)) return bad(v, "a day that exists, written YYYY-MM-DD");
       o.daily = v;
+    } else if (flag == "--log") {
+      o.log = true;
+    } else if (flag == "--size") {
+      const char* v = value("a size such as 1280x720");
+      if (!v) return false;
+      const std::string_view s = v;
+      const size_t x = s.find('x');
+      int w = 0, h = 0;
+      if (x == std::string_view::npos || !Number(s.substr(0, x), w) ||
+          !Number(s.substr(x + 1), h) || w < 64 || h < 64 || w > 8192 || h > 8192)
+        return bad(v, "a size WIDTHxHEIGHT in pixels, each from 64 to 8192");
+      o.width = w;
+      o.height = h;
     } else if (flag == "--help" || flag == "-h") {
       error = "";
       return false;

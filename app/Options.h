@@ -21,6 +21,8 @@ struct Options {
   std::string dumpFile;
   std::string levelsDir;  // empty: the levels folder of this build
   std::string daily;      // YYYY-MM-DD: that day's daily road, started directly
+  bool log = false;       // print the log in a window too (headless always prints it)
+  int width = 1280, height = 720;  // window or screenshot size in pixels
 };
 
 /// Parses argv. On a wrong argument returns false with `error` naming the flag and what it takes.

@@ -106,8 +106,23 @@ bool WriteDump(const std::string& path, cd::Engine& engine, const cd::StoredSett
   return bool(out);
 }
 
-void Apply(const TimedEvent& e, Game& game) {
+// A key event as SDL would deliver it from the window.
+void FeedKey(Game& game, int scancode, bool down) {
+  SDL_Event ev{};
+  ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  ev.key.keysym.scancode = SDL_Scancode(scancode);
+  ev.key.keysym.sym = SDL_GetKeyFromScancode(SDL_Scancode(scancode));
+  game.FeedEvent(ev);
+}
+
+// `keysUp`: keys pressed by events, to be let go before the next frame.
+void Apply(const TimedEvent& e, Game& game, std::vector<int>& keysUp) {
   switch (e.kind) {
+    case TimedEvent::Kind::Key:
+      FeedKey(game, e.scancode, true);
+      keysUp.push_back(e.scancode);
+      break;
     case TimedEvent::Kind::Call:
       cd::CallOperation(game.engine, e.text);
       break;
@@ -163,8 +178,8 @@ int main(int argc, char** argv) {
     opt.headless = true;
     std::printf("No display: running the headless demo.\n");
   }
+  if (opt.headless || opt.log) cd::Log::SetEcho(true);
   if (opt.headless) {
-    cd::Log::SetEcho(true);
     setenv("CD_HEADLESS", "1", 1);
   }
   if (opt.network) cd::Services::SetNetworkOverride(*opt.network);
@@ -190,7 +205,7 @@ int main(int argc, char** argv) {
   if (!opt.headless || screenshot) {
     // A screenshot needs no screen: SDL's offscreen driver renders the same pixels.
     if (screenshot && !HasDisplay()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (!game.OpenDisplay(/*hidden=*/screenshot)) {
+    if (!game.OpenDisplay(/*hidden=*/screenshot, opt.width, opt.height)) {
       std::fprintf(stderr, "citydrive: no OpenGL window could be opened\n");
       return 1;
     }
@@ -228,6 +243,7 @@ int main(int argc, char** argv) {
   const long long frames = opt.frames.value_or(demo ? 2000000 : opt.headless ? 1200 : -1);
   int exitCode = 0;
   double simulated = 0;
+  std::vector<int> keysUp;
   for (long long f = 1; frames < 0 || f <= frames; ++f) {
     double realStep = step;
     if (cd::Display* d = game.display()) {
@@ -244,11 +260,14 @@ int main(int argc, char** argv) {
         last = now;
       }
     }
+    // A key pressed by an event is held for one frame, as a quick tap on a keyboard.
+    for (int key : keysUp) FeedKey(game, key, false);
+    keysUp.clear();
     for (TimedEvent& e : events) {
       if (e.frame == -2) continue;  // done
       const bool due = e.frame >= 0 ? e.frame == f : e.time <= simulated;
       if (!due) continue;
-      Apply(e, game);
+      Apply(e, game, keysUp);
       e.frame = -2;
     }
     if (director && !director->Step(game)) break;

@@ -143,6 +143,35 @@ void main() {
 }
 )";
 
+// Light pools: the mesh's own position, scaled to -1..1 over its bounds, shapes the falloff.
+const char* kPoolVs = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform vec3 uCentre;
+uniform vec3 uHalf;
+out vec3 vLocal;
+void main() {
+  vLocal = (aPosition - uCentre) / max(uHalf, vec3(1e-4));
+  gl_Position = uViewProj * uModel * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kPoolFs = R"(
+in vec3 vLocal;
+out vec4 fragColour;
+uniform vec3 uGlow;
+void main() {
+  float t = clamp(vLocal.z * 0.5 + 0.5, 0.0, 1.0);  // 0 at the lamps, 1 at the far end
+  float width = mix(0.4, 1.0, sqrt(t));  // the beam spreads as it goes
+  float across = 1.0 - smoothstep(width * 0.2, width, abs(vLocal.x));
+  float along = smoothstep(0.0, 0.08, t) * pow(1.0 - t, 1.6);
+  // Blended as destination * (1 + this): the road, its markings and a car in the beam each
+  // brighten in their own colour.
+  fragColour = vec4(uGlow * (across * along), 1.0);
+}
+)";
+
 const char* kDepthVs = R"(
 layout(location = 0) in vec3 aPosition;
 uniform mat4 uModel;
@@ -255,7 +284,7 @@ struct Renderer::DrawItem {
 };
 
 struct Renderer::Programs {
-  GLuint lit = 0, depth = 0, sky = 0;
+  GLuint lit = 0, depth = 0, sky = 0, pool = 0;
   GLuint emptyVao = 0, whiteTexture = 0;
   struct {
     GLint model, normalMat, viewProj, lightViewProj, normalBias, tex, shadowMap, colours, surfaces,
@@ -268,7 +297,11 @@ struct Renderer::Programs {
   struct {
     GLint invViewProj, camPos, skyTop, skyHorizon, horizon, toSun, sunColour;
   } s;
+  struct {
+    GLint model, viewProj, centre, half, glow;
+  } p;
   ~Programs() {
+    glDeleteProgram(pool);
     glDeleteProgram(lit);
     glDeleteProgram(depth);
     glDeleteProgram(sky);
@@ -322,6 +355,7 @@ struct Renderer::Frame {
   // Work lists
   std::vector<MeshRenderer*> renderers, still;
   std::vector<DrawItem> items;
+  std::vector<DrawItem> pools;  // light pools, drawn over the finished world
   // Shadow casters drawn one by one: the whole mesh at once, since depth needs no material.
   std::vector<std::pair<const Mesh*, Mat4>> casters;
   std::vector<Batch*> viewBatches, shadowBatches;
@@ -341,7 +375,8 @@ Renderer::Renderer(Engine& engine, Display& display, RendererOptions options)
   p.lit = BuildProgram("lit", kLitVs, kLitFs);
   p.depth = BuildProgram("shadow", kDepthVs, kDepthFs);
   p.sky = BuildProgram("sky", kSkyVs, kSkyFs);
-  ok_ = p.lit && p.depth && p.sky;
+  p.pool = BuildProgram("light pool", kPoolVs, kPoolFs);
+  ok_ = p.lit && p.depth && p.sky && p.pool;
   auto L = [&](const char* n) { return glGetUniformLocation(p.lit, n); };
   p.l = {
       L("uModel"),      L("uNormalMat"),     L("uViewProj"), L("uLightViewProj"), L("uNormalBias"),
@@ -353,6 +388,8 @@ Renderer::Renderer(Engine& engine, Display& display, RendererOptions options)
   auto S = [&](const char* n) { return glGetUniformLocation(p.sky, n); };
   p.s = {S("uInvViewProj"), S("uCamPos"), S("uSkyTop"),   S("uSkyHorizon"),
          S("uHorizon"),     S("uToSun"),  S("uSunColour")};
+  auto P = [&](const char* n) { return glGetUniformLocation(p.pool, n); };
+  p.p = {P("uModel"), P("uViewProj"), P("uCentre"), P("uHalf"), P("uGlow")};
   glGenVertexArrays(1, &p.emptyVao);
   const uint8_t white[4] = {255, 255, 255, 255};
   glGenTextures(1, &p.whiteTexture);
@@ -474,6 +511,7 @@ void Renderer::Prepare() {
   f.renderers.clear();
   f.still.clear();
   f.items.clear();
+  f.pools.clear();
   f.casters.clear();
   f.viewBatches.clear();
   f.shadowBatches.clear();
@@ -484,6 +522,15 @@ void Renderer::Prepare() {
     if (!r->visible || !r->mesh || r->mesh->indices.empty()) continue;
     const GameObject& go = r->gameObject();
     if (!go.ActiveInScene()) continue;
+    if (Material* m = r->MaterialFor(0); m && m->lightPool) {
+      const Mesh& mesh = *r->mesh;
+      const Mat4 model = go.WorldMatrix();
+      const Vec3 centre = Vec3(model * glm::vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1));
+      const float radius = glm::length(mesh.boundsMax - mesh.boundsMin) * 0.5f * MaxScale(model);
+      if (!f.hasCamera || inView(centre, radius))
+        f.pools.push_back({&mesh, 0, uint32_t(mesh.indices.size()), m, model});
+      continue;
+    }
     MeshRenderer::RenderState& st = r->renderState;
     const unsigned version = go.TransformVersion();
     // See-through renderers (the ghost car) are never batched: they are drawn last, blended.
@@ -923,7 +970,43 @@ void Renderer::DrawMainPass() {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }
+  if (!f.pools.empty()) DrawLightPools();
   glBindVertexArray(0);
+}
+
+void Renderer::DrawLightPools() {
+  const Frame& f = *frame_;
+  const auto& P = programs_->p;
+  glUseProgram(programs_->pool);
+  glUniformMatrix4fv(P.viewProj, 1, GL_FALSE, &f.viewProj[0][0]);
+  // Over what is already drawn, without hiding or occluding anything: lying on the road, the
+  // pool is pulled toward the camera a little so it never fights the road for the same depth.
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_DST_COLOR, GL_ONE);
+  glDepthMask(GL_FALSE);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-2, -2);
+  glDisable(GL_CULL_FACE);
+  for (const DrawItem& it : f.pools) {
+    const Vec3 centre = (it.mesh->boundsMin + it.mesh->boundsMax) * 0.5f;
+    const Vec3 half = (it.mesh->boundsMax - it.mesh->boundsMin) * 0.5f;
+    const Color g = it.material->emissive;
+    glUniformMatrix4fv(P.model, 1, GL_FALSE, &it.model[0][0]);
+    glUniform3fv(P.centre, 1, &centre[0]);
+    glUniform3fv(P.half, 1, &half[0]);
+    glUniform3f(P.glow, std::max(g.r, 0.0f), std::max(g.g, 0.0f), std::max(g.b, 0.0f));
+    glBindVertexArray(Upload(*it.mesh)->vao);
+    glDrawElements(GL_TRIANGLES, GLsizei(it.count), GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+    stats_.triangles += int(it.count / 3);
+  }
+  glEnable(GL_CULL_FACE);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glUseProgram(programs_->lit);
 }
 
 void Renderer::ReleaseUnused() {

@@ -92,6 +92,7 @@ class Renderer : public Subsystem {
   void RebuildBatches(const std::vector<MeshRenderer*>& members);
   void DrawShadowPass();
   void DrawMainPass();
+  void DrawLightPools();
   void DrawSky();
   void ReleaseUnused();
 

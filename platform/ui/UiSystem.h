@@ -53,6 +53,9 @@ class UiSystem : public Subsystem {
   const std::vector<UiElement*>& DrawOrder() const { return order_; }
   /// The topmost shown element under `px` that takes or blocks a press; nullptr if none.
   UiElement* HitTest(Vec2 px) const;
+  /// Whether a finger on the centre of `element` would press it now: it is shown, no panel drawn
+  /// over it takes that press, and no advert card is up. Lays the screen out first.
+  bool PressReaches(const UiElement& element);
 
   /// How world points reach the screen for Text3D: the camera's projection × view, mapping the
   /// world to clip space as OpenGL does. Without one, the scene's first live Camera is used

@@ -523,6 +523,42 @@ TEST_F(RenderPicture, PictureIsNotMirrored) {
   EXPECT_GT(right.r, 0.7f);
 }
 
+// Headlights on a road: the pool brightens the ground where it lies, most near its lamp end and
+// fading out, and hides nothing (a dark stripe under it stays darker than the lit road beside it).
+TEST_F(RenderPicture, ALightPoolBrightensWhatIsUnderItSoftly) {
+  AddCamera(Vec3(0, 7, -6), Vec3(0, 0, 6));
+  AddSun(Vec3(0.3f, -1, 0.2f), ShadowMode::None);
+  auto plane = [](float x, float z) {
+    return Mesh::Make([=](Mesh& m) {
+      m.shape = "plane";
+      m.size = Vec3(x, 0, z);
+    });
+  };
+  AddMesh("Road", plane(40, 60), {Material::Make({0.1f, 0.1f, 0.11f, 1})}, Vec3(0, 0, 10));
+  AddMesh("Stripe", plane(0.3f, 30), {Material::Make({0.01f, 0.01f, 0.01f, 1})},
+          Vec3(0.5f, 0.01f, 10));
+  auto light = Material::Make({0, 0, 0, 1}, "none", 0, {1.2f, 1.2f, 1.0f, 1});
+  light->lightPool = true;
+  GameObject* pool = AddMesh("Beam", plane(4, 16), {light}, Vec3(0, 0.02f, 8));
+  pool->SetActive(false);
+  Draw();
+  const float roadNear = Mean(ToScreen(Vec3(0, 0, 2)).x, ToScreen(Vec3(0, 0, 2)).y).Luma();
+  const float roadFar = Mean(ToScreen(Vec3(0, 0, 13)).x, ToScreen(Vec3(0, 0, 13)).y).Luma();
+
+  pool->SetActive(true);
+  Draw(1);
+  Keep("render_light_pool.png");
+  auto at = [&](Vec3 p) {
+    const glm::ivec2 px = ToScreen(p);
+    return Mean(px.x, px.y).Luma();
+  };
+  const float near = at(Vec3(0, 0, 2)), far = at(Vec3(0, 0, 13)), side = at(Vec3(5, 0, 3));
+  EXPECT_GT(near, roadNear * 1.4f) << "lit near the lamps";
+  EXPECT_LT(far - roadFar, near - roadNear) << "fading with distance";
+  EXPECT_NEAR(side, roadNear, 0.02f) << "nothing beside the pool";
+  EXPECT_LT(at(Vec3(0.5f, 0, 2)), near - 0.05f) << "the stripe under the light still shows";
+}
+
 TEST_F(RenderPicture, StillObjectsAreMergedAndMovingOnesAreNot) {
   AddCamera(Vec3(0, 20, -30), Vec3(0, 0, 10));
   AddSun(Vec3(0.3f, -1, 0.2f), ShadowMode::None);
