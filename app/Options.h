@@ -19,9 +19,9 @@ struct Options {
   std::string sceneFile;
   std::string eventsFile;
   std::string dumpFile;
-  std::string levelsDir;  // empty: the levels folder of this build
-  std::string daily;      // YYYY-MM-DD: that day's daily road, started directly
-  bool log = false;       // print the log in a window too (headless always prints it)
+  std::string levelsDir;           // empty: the levels folder of this build
+  std::string daily;               // YYYY-MM-DD: that day's daily road, started directly
+  bool log = false;                // print the log in a window too (headless always prints it)
   int width = 1280, height = 720;  // window or screenshot size in pixels
 };
 
