@@ -333,6 +333,21 @@ void VehicleController::BuildVehicle(btRigidBody* body) {
     w.m_maxSuspensionForce = std::max(mass, 1.f) * 9.81f * 4;
     w.m_rollInfluence = rollInfluence;
     w.m_frictionSlip = i < 2 ? frontGrip : rearGrip;
+    // Bullet leaves these to its first update, but the first Drive reads them before it: from
+    // a fresh wheel they would be whatever the memory held, and no two runs would drive alike.
+    w.m_skidInfo = 1;
+    btWheelInfo::RaycastInfo& ray = w.m_raycastInfo;
+    ray.m_contactNormalWS.setZero();
+    ray.m_contactPointWS.setZero();
+    ray.m_hardPointWS.setZero();
+    ray.m_wheelDirectionWS.setZero();
+    ray.m_wheelAxleWS.setZero();
+    ray.m_suspensionLength = std::max(suspensionRest, 0.01f);
+    ray.m_isInContact = false;
+    ray.m_groundObject = nullptr;
+    w.m_clippedInvContactDotSuspension = 1;
+    w.m_suspensionRelativeVelocity = 0;
+    w.m_wheelsSuspensionForce = 0;
   }
   body->setActivationState(DISABLE_DEACTIVATION);
 }

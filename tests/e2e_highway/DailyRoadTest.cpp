@@ -104,6 +104,25 @@ TEST_F(DailyRoadRun, TheSameDayGivesTheSameRoadAndTrafficAndOtherDaysDiffer) {
   EXPECT_NE(road("2025-12-24"), first);
 }
 
+// Restarting from the crash panel, in the same run of the app, with the same inputs: the same
+// run again, level with its ghost.
+TEST_F(DailyRoadRun, ARestartWithTheSameInputsDrivesTheSameRunAgain) {
+  StartDay(kDay);
+  ASSERT_TRUE(PlayUntilCrash(kSwerveAt500, 1500));
+  const std::vector<cd::PoseSample> first = Daily().track;
+  game->input().SetAxis("Steering", 0);
+  game->input().SetAxis("Throttle", 0);
+  ASSERT_NO_FATAL_FAILURE(Tap("/Canvas/CrashPanel/Box/Restart"));
+  ASSERT_TRUE(RunUntil([&] { return Active("/Canvas/GhostBox"); }, 300));
+  std::vector<std::string> gaps;
+  ASSERT_TRUE(PlayUntilCrash(kSwerveAt500, 1500, [&](int f) {
+    if (f % 60 == 0) gaps.push_back(Text("/Canvas/GhostBox/Gap"));
+  }));
+  EXPECT_TRUE(SameBits(Daily().track, first))
+      << "the final pose: " << Daily().track.back().z << " against " << first.back().z;
+  for (const std::string& g : gaps) EXPECT_EQ(g, "+0.0 M");
+}
+
 TEST_F(DailyRoadRun, ALongerRunPullsAheadOfTheGhostAndBecomesTheDaysBest) {
   StartDay(kDay);
   ASSERT_TRUE(PlayUntilCrash(kSwerveAt500, 1500));
