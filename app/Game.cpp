@@ -31,7 +31,7 @@ struct InputDriver : cd::DriverInput {
 
 }  // namespace
 
-Game::Game(const GameOptions& o) {
+Game::Game(const GameOptions& o) : vsync_(o.vsync) {
   engine.random.Seed(o.seed);
   cd::AdService::headless = o.headless;
   store_ = o.dataDir.empty() ? cd::StoredSettings::InMemory() : cd::StoredSettings::Open(o.dataDir);
@@ -70,7 +70,7 @@ bool Game::OpenDisplay(bool hidden, int width, int height) {
   d.hidden = hidden;
   d.width = width;
   d.height = height;
-  d.vsync = !hidden;
+  d.vsync = !hidden && vsync_;
   display_ = cd::Display::Open(d);
   if (!display_) return false;
   renderer_ = std::make_unique<cd::Renderer>(engine, *display_);

@@ -7,7 +7,7 @@ const char* const kUsage =
     "usage: citydrive [--headless] [--scene N] [--frames N] [--dt SECONDS] [--seed N]\n"
     "                 [--data-dir DIR] [--network on|off] [--autopilot]\n"
     "                 [--screenshot FILE --frames N] [--check-levels] [--scene-file FILE]\n"
-    "                 [--events FILE] [--dump FILE] [--levels DIR]\n";
+    "                 [--events FILE] [--dump FILE] [--levels DIR] [--timings]\n";
 
 namespace {
 template <class T>
@@ -35,6 +35,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       o.headless = true;
     } else if (flag == "--autopilot") {
       o.autopilot = true;
+    } else if (flag == "--timings") {
+      o.timings = true;
     } else if (flag == "--check-levels") {
       o.checkLevels = true;
     } else if (flag == "--scene") {

@@ -20,6 +20,7 @@ struct Options {
   std::string eventsFile;
   std::string dumpFile;
   std::string levelsDir;  // empty: the levels folder of this build
+  bool timings = false;   // print start-up stages, frame times and memory; no vsync
 };
 
 /// Parses argv. On a wrong argument returns false with `error` naming the flag and what it takes.

@@ -15,6 +15,7 @@
 #include "app/Game.h"
 #include "app/Options.h"
 #include "app/RouteAutopilot.h"
+#include "app/Timings.h"
 #include "platform/ads/AdService.h"
 #include "platform/app_platform/Display.h"
 #include "platform/audio/Audio.h"
@@ -135,6 +136,13 @@ void HoldForAdverts(cd::Engine& engine) {
   holding = hold;
 }
 
+// What the big holders of memory say they hold, for --timings.
+std::vector<std::pair<std::string, double>> MemoryReport(Game& game) {
+  std::vector<std::pair<std::string, double>> out;
+  (void)game;
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,6 +153,9 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, error.empty() ? stdout : stderr);
     return error.empty() ? 0 : 2;
   }
+  Timings& timings = Timings::Get();
+  timings.enabled = opt.timings;
+  timings.Stage("exec-to-main");
   const std::string levels = LevelsDir(opt);
   if (opt.checkLevels) return CheckLevels(levels);
 
@@ -169,7 +180,9 @@ int main(int argc, char** argv) {
   go.dataDir = opt.dataDir.empty() ? DefaultDataDir() : opt.dataDir;
   go.levelsDir = levels;
   go.seed = opt.seed;
+  go.vsync = !opt.timings;  // frame times measure the frame, not the wait for the screen
   Game game(go);
+  timings.Stage("services");
   if (!game.Ok()) {
     std::fprintf(stderr, "citydrive: %s\n", game.Error().c_str());
     return 1;
@@ -183,6 +196,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "citydrive: no OpenGL window could be opened\n");
       return 1;
     }
+    timings.Stage("window-and-renderer");
     cd::Display& d = *game.display();
     d.onBackground = [&game](bool background) {
       // As a phone pauses an app it leaves: sound off, progress written down, the loop still.
@@ -195,6 +209,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "citydrive: %s\n", game.SceneFailure().c_str());
     return 1;
   }
+  timings.Stage("scene-load");
 
   // Headless without a frame count or a script of events, the runner plays the demo; it runs on a
   // fixed step as fast as it can. In a window the game runs on the clock.
@@ -214,8 +229,11 @@ int main(int argc, char** argv) {
   double simulated = 0;
   for (long long f = 1; frames < 0 || f <= frames; ++f) {
     double realStep = step;
+    timings.FrameStart();
     if (cd::Display* d = game.display()) {
       if (!d->PumpEvents()) break;
+      // The first frame is on the screen and the loop reads input again: the scene is live.
+      if (f == 2) timings.Stage("interactive");
       if (d->InBackground() && !screenshot) {
         SDL_Delay(50);
         last = SDL_GetPerformanceCounter();
@@ -244,6 +262,7 @@ int main(int argc, char** argv) {
     }
     HoldForAdverts(engine);
     engine.Frame(realStep);
+    if (f == 1) timings.Stage("first-frame");
     simulated += realStep;
     if (!engine.SceneOk()) {
       std::fprintf(stderr, "citydrive: %s\n", game.SceneFailure().c_str());
@@ -260,6 +279,7 @@ int main(int argc, char** argv) {
       std::printf("screenshot: %s\n", opt.screenshot.c_str());
     }
   }
+  if (timings.enabled) timings.PrintEnd(MemoryReport(game));
   engine.Shutdown();
   if (!opt.dumpFile.empty() && !WriteDump(opt.dumpFile, engine, game.store())) {
     std::fprintf(stderr, "citydrive: cannot write %s\n", opt.dumpFile.c_str());
