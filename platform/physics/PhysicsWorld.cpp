@@ -604,8 +604,11 @@ void PhysicsWorld::Sync() {
     m.appliedGravity = ToBt(gravity);
     m.gravityApplied = true;
     m.world.setGravity(m.appliedGravity);
-    for (auto& b : m.bodies)  // sleeping ones too, which Bullet skips
-      if (b->body && b->body->isInWorld()) m.ApplyGravity(*b);
+    for (auto& b : m.bodies)  // sleeping ones too, which Bullet skips: they wake to fall anew
+      if (b->body && b->body->isInWorld()) {
+        m.ApplyGravity(*b);
+        if (b->useGravity && !b->kinematic) b->body->activate(true);
+      }
   }
   if (m.structureDirty) m.Resolve();
   for (auto& b : m.bodies) {
