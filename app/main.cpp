@@ -138,8 +138,16 @@ void HoldForAdverts(cd::Engine& engine) {
 
 // What the big holders of memory say they hold, for --timings.
 std::vector<std::pair<std::string, double>> MemoryReport(Game& game) {
+  constexpr double kMb = 1024.0 * 1024.0;
   std::vector<std::pair<std::string, double>> out;
-  (void)game;
+  if (const cd::Renderer* r = game.renderer()) {
+    const cd::RenderMemory m = r->Memory();
+    out.emplace_back("textures", double(m.textures) / kMb);
+    out.emplace_back("buffers", double(m.buffers) / kMb);
+    out.emplace_back("shadow-maps", double(m.shadowMaps) / kMb);
+    out.emplace_back("framebuffers", double(m.framebuffers) / kMb);
+  }
+  out.emplace_back("sound", double(game.audio().BufferBytes()) / kMb);
   return out;
 }
 

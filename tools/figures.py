@@ -69,8 +69,6 @@ def run(app, args, data_dir, env_extra=None, timeout=240):
     env.setdefault("ALSOFT_DRIVERS", "null")
     env.update(env_extra or {})
     cmd = [app, "--timings", "--data-dir", data_dir, "--dt", "0.0166667"] + args
-    if not env.get("DISPLAY"):
-        cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x720x24"] + cmd
     env["CD_EXEC_NS"] = str(time.monotonic_ns())
     out = subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=timeout)
     if out.returncode != 0:
@@ -147,6 +145,10 @@ def physics(build):
 def main():
     build = sys.argv[1]
     parts = sys.argv[2:] or ["render", "startup", "memory", "physics"]
+    if not os.environ.get("DISPLAY") and set(parts) - {"physics"}:
+        # One X server for every run, started before any clock starts.
+        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x720x24", sys.executable,
+                               os.path.abspath(__file__)] + sys.argv[1:])
     app = os.path.join(build, "app", "citydrive")
     load = open("/proc/loadavg").read().split()[:3]
     sys.stderr.write("load average %s, %d cores\n" % (" ".join(load), os.cpu_count()))
