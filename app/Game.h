@@ -69,6 +69,7 @@ class Game {
   std::unique_ptr<cd::Renderer> renderer_;
   bool ok_ = true;
   bool vsync_ = true;
+  std::string dataDir_;
   std::string error_;
   std::string sceneFailure_;
   int overrideIndex_ = -1;

@@ -332,6 +332,7 @@ Renderer::Renderer(Engine& engine, Display& display, RendererOptions options)
       targets_(std::make_unique<Targets>()),
       frame_(std::make_unique<Frame>()) {
   Programs& p = *programs_;
+  SetProgramCacheDir(options_.programCacheDir);
   p.lit = BuildProgram("lit", kLitVs, kLitFs);
   p.depth = BuildProgram("shadow", kDepthVs, kDepthFs);
   p.sky = BuildProgram("sky", kSkyVert, kSkyFrag);

@@ -59,6 +59,7 @@ struct RendererOptions {
   int msaaSamples = 4;       // samples per pixel when multisampling; 0 or 1 for none
   int shadowMapSize = 1024;  // texels per side
   bool present = true;       // swap the window's buffers at the end of Render()
+  std::string programCacheDir;  // linked shader programs kept here between runs; empty: none
 };
 
 /// What the renderer holds on the GPU side (in the process itself on a CPU rasteriser), bytes.
