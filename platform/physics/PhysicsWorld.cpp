@@ -617,8 +617,14 @@ void PhysicsWorld::Sync() {
     m.PushPose(*b);
   }
   for (auto& c : m.colliders) {
-    if (!c->own || c->c->gameObject().TransformVersion() == c->version) continue;
+    if (!c->own) continue;
+    if (c->c->gameObject().TransformVersion() == c->version) {
+      // Unmoved: a refresh that finds its bounds unchanged only keeps it among the moving ones.
+      if (c->moving) m.world.updateSingleAabb(c->own.get());
+      continue;
+    }
     c->version = c->c->gameObject().TransformVersion();
+    c->moving = true;
     c->own->setWorldTransform(ShapePose(*c->c));
     m.world.updateSingleAabb(c->own.get());
   }

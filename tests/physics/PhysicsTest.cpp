@@ -269,6 +269,25 @@ TEST_F(PhysicsTest, ChangedGravityReachesTheBodiesThatUseIt) {
   EXPECT_NEAR(floating->gameObject().Position().y, 5, 1e-3);
 }
 
+// A static piece moved like a pooled road piece (now and then, far) is where it was put for
+// rays and for bodies, also after standing still for many steps between moves.
+TEST_F(PhysicsTest, MovedStaticPiecesAreWhereTheyWerePut) {
+  cd::GameObject* piece = Box("Piece", {0, -0.5f, 0}, {10, 1, 10});
+  for (float z : {100.f, -40.f, 300.f}) {
+    piece->SetPosition({0, -0.5f, z});
+    Run(1);
+    cd::RaycastHit hit;
+    ASSERT_TRUE(world.Raycast({0, 5, z}, {0, -1, 0}, 10, hit)) << z;
+    EXPECT_NEAR(hit.distance, 5, 1e-3) << z;
+    EXPECT_FALSE(world.Raycast({0, 5, z + 20}, {0, -1, 0}, 10, hit)) << "nothing left behind";
+    cd::Rigidbody* ball = Ball("Ball", {0, 3, z});
+    Run(120);  // falls, lands, rests; the piece stands still meanwhile
+    EXPECT_NEAR(ball->gameObject().Position().y, 0.5f, 0.05f) << z;
+    engine.Destroy(&ball->gameObject());
+    Run(1);
+  }
+}
+
 TEST_F(PhysicsTest, MeshColliderIsStaticGroundAndBadIndicesAreDropped) {
   auto* ground = engine.CreateObject("Terrain");
   auto* mesh = ground->AddComponent<cd::MeshCollider>();
