@@ -8,7 +8,7 @@ const char* const kUsage =
     "                 [--data-dir DIR] [--network on|off] [--autopilot]\n"
     "                 [--screenshot FILE --frames N] [--check-levels] [--scene-file FILE]\n"
     "                 [--events FILE] [--dump FILE] [--levels DIR] [--log]\n"
-    "                 [--size WIDTHxHEIGHT]\n";
+    "                 [--size WIDTHxHEIGHT] [--timings]\n";
 
 namespace {
 template <class T>
@@ -36,6 +36,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       o.headless = true;
     } else if (flag == "--autopilot") {
       o.autopilot = true;
+    } else if (flag == "--timings") {
+      o.timings = true;
     } else if (flag == "--check-levels") {
       o.checkLevels = true;
     } else if (flag == "--scene") {
