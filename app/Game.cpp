@@ -32,7 +32,7 @@ struct InputDriver : cd::DriverInput {
 
 }  // namespace
 
-Game::Game(const GameOptions& o) {
+Game::Game(const GameOptions& o) : vsync_(o.vsync), dataDir_(o.dataDir) {
   engine.random.Seed(o.seed);
   cd::AdService::headless = o.headless;
   store_ = o.dataDir.empty() ? cd::StoredSettings::InMemory() : cd::StoredSettings::Open(o.dataDir);
@@ -73,10 +73,15 @@ bool Game::OpenDisplay(bool hidden, int width, int height) {
   d.hidden = hidden;
   d.width = width;
   d.height = height;
-  d.vsync = !hidden;
+  d.vsync = !hidden && vsync_;
   display_ = cd::Display::Open(d);
   if (!display_) return false;
-  renderer_ = std::make_unique<cd::Renderer>(engine, *display_);
+  cd::RendererOptions r;
+  // The player's choice in the stored settings: 0 (never set) lets the driver decide.
+  const int aa = store_->GetInt("Antialiasing");
+  if (aa >= 0 && aa <= int(cd::Antialiasing::SmoothEdges)) r.antialiasing = cd::Antialiasing(aa);
+  if (!dataDir_.empty()) r.programCacheDir = dataDir_ + "/shader-cache";
+  renderer_ = std::make_unique<cd::Renderer>(engine, *display_, r);
   renderer_->AddOverlay([this](int w, int h) { ui_->Draw(w, h); });
   display_->AddEventListener([this](const SDL_Event& e) { FeedEvent(e); });
   return true;

@@ -26,6 +26,7 @@ struct GameOptions {
   std::string dataDir;    // empty: the stored settings live in memory only
   std::string levelsDir;  // the folder with build.json
   unsigned long long seed = 1;
+  bool vsync = true;  // in a visible window
 };
 
 class Game {
@@ -74,6 +75,8 @@ class Game {
   std::unique_ptr<cd::Display> display_;
   std::unique_ptr<cd::Renderer> renderer_;
   bool ok_ = true;
+  bool vsync_ = true;
+  std::string dataDir_;
   std::string error_;
   std::string sceneFailure_;
   int overrideIndex_ = -1;

@@ -10,7 +10,7 @@ const char* const kUsage =
     "                 [--data-dir DIR] [--network on|off] [--autopilot]\n"
     "                 [--screenshot FILE --frames N] [--check-levels] [--scene-file FILE]\n"
     "                 [--events FILE] [--dump FILE] [--levels DIR] [--log]\n"
-    "                 [--size WIDTHxHEIGHT] [--daily YYYY-MM-DD]\n";
+    "                 [--size WIDTHxHEIGHT] [--timings] [--daily YYYY-MM-DD]\n";
 
 namespace {
 template <class T>
@@ -38,6 +38,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       o.headless = true;
     } else if (flag == "--autopilot") {
       o.autopilot = true;
+    } else if (flag == "--timings") {
+      o.timings = true;
     } else if (flag == "--check-levels") {
       o.checkLevels = true;
     } else if (flag == "--scene") {

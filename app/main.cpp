@@ -16,6 +16,7 @@
 #include "app/Game.h"
 #include "app/Options.h"
 #include "app/RouteAutopilot.h"
+#include "app/Timings.h"
 #include "platform/ads/AdService.h"
 #include "platform/app_platform/Display.h"
 #include "platform/audio/Audio.h"
@@ -161,6 +162,21 @@ void HoldForAdverts(cd::Engine& engine) {
   holding = hold;
 }
 
+// What the big holders of memory say they hold, for --timings.
+std::vector<std::pair<std::string, double>> MemoryReport(Game& game) {
+  constexpr double kMb = 1024.0 * 1024.0;
+  std::vector<std::pair<std::string, double>> out;
+  if (const cd::Renderer* r = game.renderer()) {
+    const cd::RenderMemory m = r->Memory();
+    out.emplace_back("textures", double(m.textures) / kMb);
+    out.emplace_back("buffers", double(m.buffers) / kMb);
+    out.emplace_back("shadow-maps", double(m.shadowMaps) / kMb);
+    out.emplace_back("framebuffers", double(m.framebuffers) / kMb);
+  }
+  out.emplace_back("sound", double(game.audio().BufferBytes()) / kMb);
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,6 +187,9 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, error.empty() ? stdout : stderr);
     return error.empty() ? 0 : 2;
   }
+  Timings& timings = Timings::Get();
+  timings.enabled = opt.timings;
+  timings.Stage("exec-to-main");
   const std::string levels = LevelsDir(opt);
   if (opt.checkLevels) return CheckLevels(levels);
 
@@ -195,7 +214,9 @@ int main(int argc, char** argv) {
   go.dataDir = opt.dataDir.empty() ? DefaultDataDir() : opt.dataDir;
   go.levelsDir = levels;
   go.seed = opt.seed;
+  go.vsync = !opt.timings;  // frame times measure the frame, not the wait for the screen
   Game game(go);
+  timings.Stage("services");
   if (!game.Ok()) {
     std::fprintf(stderr, "citydrive: %s\n", game.Error().c_str());
     return 1;
@@ -209,6 +230,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "citydrive: no OpenGL window could be opened\n");
       return 1;
     }
+    timings.Stage("window-and-renderer");
     cd::Display& d = *game.display();
     d.onBackground = [&game](bool background) {
       // As a phone pauses an app it leaves: sound off, progress written down, the loop still.
@@ -226,6 +248,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "citydrive: %s\n", game.SceneFailure().c_str());
     return 1;
   }
+  timings.Stage("scene-load");
 
   // Headless without a frame count or a script of events, the runner plays the demo; it runs on a
   // fixed step as fast as it can. In a window the game runs on the clock.
@@ -246,8 +269,11 @@ int main(int argc, char** argv) {
   std::vector<int> keysUp;
   for (long long f = 1; frames < 0 || f <= frames; ++f) {
     double realStep = step;
+    timings.FrameStart();
     if (cd::Display* d = game.display()) {
       if (!d->PumpEvents()) break;
+      // The first frame is on the screen and the loop reads input again: the scene is live.
+      if (f == 2) timings.Stage("interactive");
       if (d->InBackground() && !screenshot) {
         SDL_Delay(50);
         last = SDL_GetPerformanceCounter();
@@ -279,6 +305,7 @@ int main(int argc, char** argv) {
     }
     HoldForAdverts(engine);
     engine.Frame(realStep);
+    if (f == 1) timings.Stage("first-frame");
     simulated += realStep;
     if (!engine.SceneOk()) {
       std::fprintf(stderr, "citydrive: %s\n", game.SceneFailure().c_str());
@@ -295,6 +322,7 @@ int main(int argc, char** argv) {
       std::printf("screenshot: %s\n", opt.screenshot.c_str());
     }
   }
+  if (timings.enabled) timings.PrintEnd(MemoryReport(game));
   engine.Shutdown();
   if (!opt.dumpFile.empty() && !WriteDump(opt.dumpFile, engine, game.store())) {
     std::fprintf(stderr, "citydrive: cannot write %s\n", opt.dumpFile.c_str());

@@ -62,6 +62,8 @@ class Display {
   bool SaveScreenshot(const std::string& pngPath);
   /// The renderer names the framebuffer that holds its finished frame (0 for the window's own).
   void SetReadFramebuffer(unsigned framebuffer) { readFramebuffer_ = framebuffer; }
+  /// A hidden window is there for pictures: its frames are read back after they were presented.
+  bool Hidden() const { return hidden_; }
 
   SDL_Window* Window() const { return window_; }
   void* GLContext() const { return context_; }
@@ -84,6 +86,7 @@ class Display {
   bool focused_ = true;
   bool appBackground_ = false;
   bool closed_ = false;
+  bool hidden_ = false;
 };
 
 /// Saves what `display` shows to a PNG file (the runner's --screenshot). False on failure.

@@ -1,6 +1,7 @@
 // The frame loop, activation, finding, events, the random source and the game-state registry.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "platform/core/Engine.h"
@@ -154,6 +155,42 @@ TEST_F(Frame, TransformsComposeThroughParents) {
   EXPECT_NEAR(e.x, 10, 1e-3);
   EXPECT_NEAR(e.y, 20, 1e-3);
   EXPECT_NEAR(e.z, 30, 1e-3);
+}
+
+// World matrices are cached; every way of moving something above an object must show in it.
+TEST_F(Frame, CachedWorldPosesFollowEveryMoveAboveThem) {
+  cd::GameObject* a = engine.CreateObject("a");
+  cd::GameObject* b = engine.CreateObject("b", a);
+  cd::GameObject* leaf = engine.CreateObject("leaf", b);
+  cd::GameObject* other = engine.CreateObject("other");
+  other->SetPosition({0, 100, 0});
+  leaf->SetLocalPosition({0, 0, 1});
+  struct Case {
+    const char* what;
+    std::function<void()> move;
+    cd::Vec3 expected;
+  };
+  const Case cases[] = {
+      {"grandparent moves", [&] { a->SetPosition({5, 0, 0}); }, {5, 0, 1}},
+      {"parent turns", [&] { b->SetLocalRotation(cd::EulerDegrees({0, 90, 0})); }, {6, 0, 0}},
+      {"grandparent scales", [&] { a->SetLocalScale({2, 2, 2}); }, {7, 0, 0}},
+      {"parent moves to another root",
+       [&] {
+         b->SetParent(other);  // keeps its world position and turn, not the scale it had
+         other->SetPosition({0, 0, 0});
+       },
+       {6, -100, 0}},
+  };
+  for (const Case& c : cases) {
+    const unsigned before = leaf->TransformVersion();
+    (void)leaf->WorldMatrix();  // fills the cache
+    c.move();
+    EXPECT_GT(leaf->TransformVersion(), before) << c.what;
+    const cd::Vec3 p = cd::Vec3(leaf->WorldMatrix()[3]);
+    EXPECT_NEAR(glm::length(p - c.expected), 0, 1e-4) << c.what << ": " << p.x << " " << p.y
+                                                      << " " << p.z;
+    EXPECT_NEAR(glm::length(leaf->Position() - c.expected), 0, 1e-4) << c.what;
+  }
 }
 
 TEST_F(Frame, SceneLoadsHappenAtTheEndOfTheFrame) {

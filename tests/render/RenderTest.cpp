@@ -4,9 +4,11 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/app_platform/Display.h"
@@ -16,6 +18,7 @@
 #include "platform/render/ModelKit.h"
 #include "platform/render/Models.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Shader.h"
 
 namespace cd {
 namespace {
@@ -605,6 +608,62 @@ TEST_F(RenderPicture, OverlaysDrawOnTopAndScenesWithoutCameraStillShowThem) {
 
 // The window tells the runner when it goes to the background and comes back, and hands every
 // event to its listeners.
+TEST(RenderKit, AntialiasingFollowsTheDriver) {
+  const struct {
+    const char* renderer;
+    Antialiasing expected;
+  } cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", Antialiasing::SmoothEdges},
+      {"softpipe", Antialiasing::SmoothEdges},
+      {"Google SwiftShader", Antialiasing::SmoothEdges},
+      {"Mali-G78", Antialiasing::Multisample},
+      {"Adreno (TM) 640", Antialiasing::Multisample},
+      {"PowerVR Rogue GE8320", Antialiasing::Multisample},
+      {"", Antialiasing::Multisample},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DefaultAntialiasing(c.renderer), c.expected) << c.renderer;
+}
+
+// A program built once is kept in the cache folder and comes back from it; a stored binary the
+// driver refuses (here: a damaged file) is rebuilt from source and stored again.
+TEST_F(RenderPicture, ProgramCacheKeepsProgramsAndRebuildsDamagedOnes) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("cd-program-cache-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  SetProgramCacheDir(dir.string());
+  const char* vs = "layout(location = 0) in vec3 aPosition;\n"
+                   "void main() { gl_Position = vec4(aPosition, 1.0); }\n";
+  const char* fs = "out vec4 c;\nvoid main() { c = vec4(1.0); }\n";
+  auto files = [&] {
+    std::vector<std::filesystem::path> out;
+    if (std::filesystem::exists(dir))
+      for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path());
+    return out;
+  };
+  const unsigned first = BuildProgram("cached", vs, fs);
+  ASSERT_NE(first, 0u);
+  const auto stored = files();
+  ASSERT_EQ(stored.size(), 1u) << "one binary for one program";
+  const auto size = std::filesystem::file_size(stored[0]);
+  const unsigned again = BuildProgram("cached", vs, fs);
+  EXPECT_NE(again, 0u);
+  EXPECT_EQ(files().size(), 1u);
+  {
+    std::ofstream damage(stored[0], std::ios::binary | std::ios::trunc);
+    damage << "CDPB" << std::string(40, 'x');
+  }
+  const unsigned rebuilt = BuildProgram("cached", vs, fs);
+  EXPECT_NE(rebuilt, 0u);
+  EXPECT_EQ(std::filesystem::file_size(stored[0]), size) << "stored again whole";
+  const unsigned other = BuildProgram("other", vs, "out vec4 c;\nvoid main() { c = vec4(0.5); }\n");
+  EXPECT_NE(other, 0u);
+  EXPECT_EQ(files().size(), 2u) << "another source, another key";
+  for (unsigned p : {first, again, rebuilt, other}) glDeleteProgram(p);
+  SetProgramCacheDir("");
+  std::filesystem::remove_all(dir);
+}
+
 TEST(RenderDisplay, ReportsBackgroundAndForwardsEvents) {
   DisplayOptions o;
   o.hidden = true;
