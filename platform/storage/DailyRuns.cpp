@@ -19,6 +19,11 @@ int Step(sqlite3_stmt* st) {
 
 DailyRuns::DailyRuns(StoredSettings& store) : store_(store) {
   store_.AddTable(this);
+}
+
+void DailyRuns::Open() {
+  if (opened_) return;
+  opened_ = true;
   sqlite3* db = store_.Database();
   if (!db) return;
   const char* make =
@@ -102,17 +107,20 @@ void DailyRuns::Load(sqlite3* db) {
 }
 
 const DailyRuns::Run* DailyRuns::Best(std::string_view day) const {
+  const_cast<DailyRuns*>(this)->Open();
   const auto it = runs_.find(day);
   return it == runs_.end() ? nullptr : &it->second;
 }
 
 void DailyRuns::Keep(const std::string& day, Run run) {
+  Open();
   runs_[day] = std::move(run);
   toDrop_.erase(day);
   toWrite_.insert(day);
 }
 
 void DailyRuns::DropBefore(std::string_view firstKept) {
+  Open();
   for (auto it = runs_.begin(); it != runs_.end() && it->first < firstKept;) {
     toWrite_.erase(it->first);
     toDrop_.insert(it->first);
@@ -134,6 +142,7 @@ void DailyRuns::DropBefore(std::string_view firstKept) {
 }
 
 std::vector<std::string> DailyRuns::Days() const {
+  const_cast<DailyRuns*>(this)->Open();
   std::vector<std::string> out;
   for (const auto& [day, run] : runs_) out.push_back(day);
   return out;

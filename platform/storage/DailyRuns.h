@@ -24,8 +24,9 @@ namespace cd {
 
 class DailyRuns : public StoredSettings::Table {
  public:
-  /// Joins `store`: makes the table if missing and reads every run in it. A store in memory keeps
-  /// the runs in memory. `store` must outlive this.
+  /// Joins `store`. The table is made if missing and its runs are read at the first use, so a
+  /// game that never plays the daily road never touches it. A store in memory keeps the runs in
+  /// memory. `store` must outlive this.
   explicit DailyRuns(StoredSettings& store);
   ~DailyRuns() override;
   DailyRuns(const DailyRuns&) = delete;
@@ -53,6 +54,8 @@ class DailyRuns : public StoredSettings::Table {
   void Written() override;
 
  private:
+  /// Makes the table if missing and reads its runs, once.
+  void Open();
   void Load(sqlite3* db);
 
   StoredSettings& store_;
@@ -61,6 +64,7 @@ class DailyRuns : public StoredSettings::Table {
   std::set<std::string, std::less<>> toDrop_;   // days dropped since the last commit
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* erase_ = nullptr;
+  bool opened_ = false;
 };
 
 }  // namespace cd

@@ -154,9 +154,9 @@ TEST_F(Runs, DamagedRowIsSkippedWithOneErrorLine) {
   cd::Log::Clear();
   auto store = StoredSettings::Open(dir.string());
   DailyRuns runs(*store);
-  EXPECT_EQ(cd::Log::Count(cd::LogLevel::Error, ""), 2) << "one line per damaged row";
   EXPECT_EQ(runs.Best("2026-12-23"), nullptr);
   EXPECT_EQ(runs.Best("2026-12-22"), nullptr);
+  EXPECT_EQ(cd::Log::Count(cd::LogLevel::Error, ""), 2) << "one line per damaged row";
   ASSERT_NE(runs.Best("2026-12-24"), nullptr);
   // The day's next best takes the damaged row's place.
   runs.Keep("2026-12-23", {50, Drive(10)});
