@@ -33,7 +33,8 @@ struct InputDriver : cd::DriverInput {
 
 Game::Game(const GameOptions& o) {
   engine.random.Seed(o.seed);
-  cd::AdService::headless = o.headless;
+  mode_.headless = o.headless;
+  engine.Provide(&mode_);
   store_ = o.dataDir.empty() ? cd::StoredSettings::InMemory() : cd::StoredSettings::Open(o.dataDir);
   engine.Provide(store_.get());
   engine.AddSubsystem(store_.get());
@@ -104,4 +105,5 @@ Game::~Game() {
   physics_.reset();
   engine.RemoveSubsystem(store_.get());
   engine.Provide<cd::StoredSettings>(nullptr);
+  engine.Provide<cd::RunMode>(nullptr);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/RunMode.h"
 
 namespace cd {
 class AdService;
@@ -61,6 +62,7 @@ class Game {
   cd::Renderer* renderer() { return renderer_.get(); }
 
  private:
+  cd::RunMode mode_;
   std::unique_ptr<cd::StoredSettings> store_;
   std::unique_ptr<cd::Audio> audio_;
   std::unique_ptr<cd::PhysicsWorld> physics_;

@@ -168,9 +168,6 @@ int main(int argc, char** argv) {
     std::printf("No display: running the headless demo.\n");
   }
   if (opt.headless || opt.log) cd::Log::SetEcho(true);
-  if (opt.headless) {
-    setenv("CD_HEADLESS", "1", 1);
-  }
   if (opt.network) cd::Services::SetNetworkOverride(*opt.network);
 
   std::vector<TimedEvent> events;

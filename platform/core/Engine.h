@@ -133,6 +133,16 @@ class Engine {
       if (k == key) return static_cast<T*>(p);
     return nullptr;
   }
+  /// The provided service of type T, or T's null version when none is provided: a default-made
+  /// T, shared and read-only, that stands for "nothing bound" (a run with a display, no
+  /// bindings). Valid until the service is provided again or withdrawn (Provide<T>(nullptr)).
+  template <class T>
+  const T& Service() const {
+    static const T nullVersion{};
+    const T* t = Get<T>();
+    return t ? *t : nullVersion;
+  }
+  /// Makes `service` the engine's T (nullptr withdraws it); the caller keeps it alive meanwhile.
   template <class T>
   void Provide(T* service) {
     const void* key = &ServiceKey<T>::key;

@@ -7,6 +7,7 @@
 #include "platform/ads/AdService.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/RunMode.h"
 #include "platform/services/Services.h"
 
 using cd::AdService;
@@ -21,8 +22,6 @@ constexpr double kStep = 0.1;
 class Ads : public ::testing::Test {
  protected:
   void SetUp() override {
-    unsetenv("CD_HEADLESS");
-    AdService::headless = false;
     cd::Services::SetNetworkOverride(true);
     cd::Log::Clear();
     engine.SetSceneBuilder([](cd::Engine& e, int index) {
@@ -148,12 +147,13 @@ TEST_F(Ads, TheRetryWaitStopsGrowingAtItsCap) {
 }
 
 TEST_F(Ads, HeadlessRequestsAreLoggedAndNothingIsHeld) {
-  AdService::headless = true;
+  cd::RunMode headless{.headless = true};
+  engine.Provide(&headless);
   Run(2);
   ads->ShowInterstitial();
   ads->ShowRewarded();
   EXPECT_FALSE(ads->HoldsGame());
   EXPECT_TRUE(cd::Log::Has(LogLevel::Info, "Interstitial ad shown (headless: nothing is drawn)."));
   EXPECT_TRUE(cd::Log::Has(LogLevel::Info, "Rewarded ad shown (headless: nothing is drawn)."));
-  AdService::headless = false;
+  engine.Provide<cd::RunMode>(nullptr);
 }

@@ -13,6 +13,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameState.h"
 #include "platform/core/Log.h"
+#include "platform/core/RunMode.h"
 #include "platform/render/DirectionalLight.h"
 #include "platform/storage/StoredSettings.h"
 #include "platform/ui/Image.h"
@@ -242,7 +243,8 @@ TEST_F(Menu, StartsALevelInTwoStepsWithADrivingPreset) {
 }
 
 TEST_F(Menu, StartsALevelInTwoStepsWithAnInterstitial) {
-  cd::AdService::headless = true;
+  cd::RunMode headless{.headless = true};
+  engine.Provide(&headless);
   cd::GameObject* ads = engine.CreateObject("Ads");
   ads->AddComponent<cd::AdService>();
   engine.KeepAcrossLoads(ads);
@@ -253,18 +255,19 @@ TEST_F(Menu, StartsALevelInTwoStepsWithAnInterstitial) {
   EXPECT_TRUE(On("Loading"));
   engine.Frame(0.02);
   EXPECT_EQ(engine.SceneIndex(), 7) << "the menu does not wait for the advert";
-  cd::AdService::headless = false;
+  engine.Provide<cd::RunMode>(nullptr);
 }
 
 TEST_F(Menu, OpensAddressesAndClosesTheApp) {
-  setenv("CD_HEADLESS", "1", 1);
+  cd::RunMode headless{.headless = true};
+  engine.Provide(&headless);
   Open();
   menu->OpenURL("https://example.org/privacy");
   EXPECT_TRUE(cd::Log::Has(cd::LogLevel::Info, "Opening https://example.org/privacy"));
   EXPECT_FALSE(engine.QuitRequested());
   menu->ExitFromGame();
   EXPECT_TRUE(engine.QuitRequested());
-  unsetenv("CD_HEADLESS");
+  engine.Provide<cd::RunMode>(nullptr);
 }
 
 TEST_F(Menu, BackgroundFadeTakesAFixedAmountPerFrameTick) {
