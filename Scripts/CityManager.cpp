@@ -20,18 +20,19 @@ CD_REGISTER(CityManager);
 
 namespace {
 
-// The enter-exit system reads the door sounds through these bindings; the values are ours.
-const bool kDoorSoundsBound = [] {
-  cd::EnterExitSystem::bindings.startVehicle = &CityManager::CarKivstatic;
-  cd::EnterExitSystem::bindings.useDoorSound = &CityManager::UseDoorSoundStatic;
-  cd::EnterExitSystem::bindings.enterSound = [] {
-    if (CityManager::EnterCarStatic) CityManager::EnterCarStatic->Play();
-  };
-  cd::EnterExitSystem::bindings.exitSound = [] {
-    if (CityManager::ExitCarStatic) CityManager::ExitCarStatic->Play();
-  };
-  return true;
-}();
+// The enter-exit system reads the seated start and the door sounds through these bindings; the
+// values are ours, provided while a city runs.
+cd::EnterExitBindings& DoorBindings() {
+  static cd::EnterExitBindings bindings{
+      &CityManager::CarKivstatic, &CityManager::UseDoorSoundStatic,
+      [] {
+        if (CityManager::EnterCarStatic) CityManager::EnterCarStatic->Play();
+      },
+      [] {
+        if (CityManager::ExitCarStatic) CityManager::ExitCarStatic->Play();
+      }};
+  return bindings;
+}
 
 void SetAudioPaused(cd::Engine& engine, bool paused) {
   if (cd::Audio* audio = cd::Audio::Of(engine)) audio->SetPaused(paused);
@@ -100,7 +101,7 @@ void CityManager::Declare(cd::Fields<CityManager>& f) {
 // Start-up ------------------------------------------------------------------------------------
 
 void CityManager::OnActivate() {
-  (void)kDoorSoundsBound;
+  engine().Provide(&DoorBindings());
   PersonHurt = LocalPersonHurt;
   PersonDie = LocalPersonDie;
   cd::Ref<cd::AudioSource>* screams[] = {&PersonScream1, &PersonScream2, &PersonScream3,
@@ -161,6 +162,11 @@ cd::Routine CityManager::ResumingGame() {
     co_await cd::WaitReal{1.0};
   }
   if (ResumeText) ResumeText->SetActive(false);
+}
+
+void CityManager::OnDestroy() {
+  if (engine().Get<cd::EnterExitBindings>() == &DoorBindings())
+    engine().Provide<cd::EnterExitBindings>(nullptr);
 }
 
 // The heads-up display -------------------------------------------------------------------------

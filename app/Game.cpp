@@ -47,9 +47,8 @@ Game::Game(const GameOptions& o) {
   audio_ = cd::Audio::Create(o.headless);
   audio_->Attach(engine);
   ui_ = std::make_unique<cd::UiSystem>(engine);
-  cd::SteeringControlSwitch::controlTypeSource = [] {
-    return int(cd::VehicleController::controlType);
-  };
+  static cd::ControlTypeSource controlType{[] { return int(cd::VehicleController::controlType); }};
+  engine.Provide(&controlType);
 
   cd::BuildList build;
   if (!cd::LoadBuildList(o.levelsDir, build, error_)) {
@@ -106,4 +105,5 @@ Game::~Game() {
   engine.RemoveSubsystem(store_.get());
   engine.Provide<cd::StoredSettings>(nullptr);
   engine.Provide<cd::RunMode>(nullptr);
+  engine.Provide<cd::ControlTypeSource>(nullptr);
 }

@@ -41,16 +41,16 @@ class CharacterTest : public ::testing::Test {
     system->player = playerObj;
     footHud = engine.CreateObject("OnFootControls");
     system->activeWhileWalking.push_back(footHud);
-    cd::EnterExitSystem::bindings = {};
-    cd::EnterExitSystem::bindings.useDoorSound = &doorSounds;
-    cd::EnterExitSystem::bindings.enterSound = [this] { ++enterSounds; };
-    cd::EnterExitSystem::bindings.exitSound = [this] { ++exitSounds; };
+    bindings.useDoorSound = &doorSounds;
+    bindings.enterSound = [this] { ++enterSounds; };
+    bindings.exitSound = [this] { ++exitSounds; };
+    engine.Provide(&bindings);
   }
-  void TearDown() override { cd::EnterExitSystem::bindings = {}; }
   void Run(int frames) {
     for (int i = 0; i < frames; ++i) engine.Frame(kStep);
   }
 
+  cd::EnterExitBindings bindings;  // before the engine, which reads them until it goes
   cd::Engine engine;
   cd::PhysicsWorld world;
   cd::GameObject* playerObj = nullptr;
@@ -131,7 +131,7 @@ TEST_F(CharacterTest, CannotEnterACarFarAway) {
 
 TEST_F(CharacterTest, SeatedStartAfterOnePhysicsTick) {
   cd::Ref<cd::EnterableVehicle> start = seat;
-  cd::EnterExitSystem::bindings.startVehicle = &start;
+  bindings.startVehicle = &start;
   walker->startInVehicle = true;
   engine.Frame(kStep);  // first frame of the scene: activation, no physics tick yet
   EXPECT_TRUE(playerObj->ActiveInScene());
@@ -147,7 +147,7 @@ TEST_F(CharacterTest, SeatedStartAfterOnePhysicsTick) {
 
 TEST_F(CharacterTest, NoSeatedStartWithoutTheSetting) {
   cd::Ref<cd::EnterableVehicle> start = seat;
-  cd::EnterExitSystem::bindings.startVehicle = &start;
+  bindings.startVehicle = &start;
   Run(10);
   EXPECT_TRUE(playerObj->ActiveInScene());
   EXPECT_FALSE(system->IsDriving());

@@ -392,9 +392,10 @@ TEST_F(UiFixture, ControlSwitchShowsButtonsOrWheel) {
   engine.Frame(0.02);
   EXPECT_FALSE(buttons->ActiveSelf());
   EXPECT_TRUE(wheel->ActiveSelf());
-  SteeringControlSwitch::controlTypeSource = [] { return 0; };
+  cd::ControlTypeSource buttonsChosen{[] { return 0; }};
+  engine.Provide(&buttonsChosen);
   engine.Frame(0.02);
-  SteeringControlSwitch::controlTypeSource = nullptr;
+  engine.Provide<cd::ControlTypeSource>(nullptr);
   EXPECT_TRUE(buttons->ActiveSelf());
   EXPECT_FALSE(wheel->ActiveSelf());
 }
