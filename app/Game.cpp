@@ -79,6 +79,26 @@ bool Game::OpenDisplay(bool hidden, int width, int height) {
   return true;
 }
 
+void Game::Frame(double realStep) {
+  HoldForAdverts();
+  engine.Frame(realStep);
+}
+
+// While a house advert is up the game stands still, as behind a phone's advert screen: game
+// time stops, real time (the advert's countdown, its loading) goes on. A time scale that a script
+// asks for meanwhile is the one the game gets back when the advert closes.
+void Game::HoldForAdverts() {
+  const cd::AdService* ads = cd::AdService::Instance();
+  const bool hold = ads && ads->HoldsGame();
+  if (hold) {
+    if (!holdingForAdvert_ || engine.time.timeScale != 0) wantedTimeScale_ = engine.time.timeScale;
+    engine.time.timeScale = 0;
+  } else if (holdingForAdvert_) {
+    engine.time.timeScale = wantedTimeScale_;
+  }
+  holdingForAdvert_ = hold;
+}
+
 void Game::FeedEvent(const SDL_Event& e) {
   ui_->HandleEvent(e);
   input_->HandleEvent(e);

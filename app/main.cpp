@@ -15,7 +15,6 @@
 #include "app/Game.h"
 #include "app/Options.h"
 #include "app/RouteAutopilot.h"
-#include "platform/ads/AdService.h"
 #include "platform/app_platform/Display.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
@@ -133,23 +132,6 @@ void Apply(const TimedEvent& e, Game& game, std::vector<int>& keysUp) {
   }
 }
 
-// While a house advert is up the game stands still, as behind a phone's advert screen: game
-// time stops, real time (the advert's countdown, its loading) goes on. A time scale that a script
-// asks for meanwhile is the one the game gets back when the advert closes.
-void HoldForAdverts(cd::Engine& engine) {
-  static bool holding = false;
-  static double wanted = 1;
-  const cd::AdService* ads = cd::AdService::Instance();
-  const bool hold = ads && ads->HoldsGame();
-  if (hold) {
-    if (!holding || engine.time.timeScale != 0) wanted = engine.time.timeScale;
-    engine.time.timeScale = 0;
-  } else if (holding) {
-    engine.time.timeScale = wanted;
-  }
-  holding = hold;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -258,8 +240,7 @@ int main(int argc, char** argv) {
       else
         autopilot->Drive(engine, game.input());
     }
-    HoldForAdverts(engine);
-    engine.Frame(realStep);
+    game.Frame(realStep);
     simulated += realStep;
     if (!engine.SceneOk()) {
       std::fprintf(stderr, "citydrive: %s\n", game.SceneFailure().c_str());

@@ -147,7 +147,7 @@ struct ChallengeGame : ::testing::Test {
   /// One frame; the bot sets the driving axes first while `botDrives` is on.
   void Frame() {
     if (botDrives) bot.Drive(engine(), game->input());
-    engine().Frame(kStep);
+    game->Frame(kStep);
     ASSERT_TRUE(engine().SceneOk()) << game->SceneFailure();
   }
   void Play(double seconds) {

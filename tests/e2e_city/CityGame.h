@@ -85,7 +85,7 @@ struct CityGame : ::testing::Test {
 
   void Frame() {
     if (each) each();
-    engine().Frame(kStep);
+    game->Frame(kStep);
     ASSERT_TRUE(engine().SceneOk()) << game->SceneFailure();
   }
   void Play(double seconds) {

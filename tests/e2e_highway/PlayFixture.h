@@ -81,7 +81,7 @@ struct PlayFixture : ::testing::Test {
   /// One frame; the bot sets the driving axes first while `botDrives` is on.
   void Frame() {
     if (botDrives) autopilot->Drive(engine(), game->input());
-    engine().Frame(kStep);
+    game->Frame(kStep);
     ASSERT_TRUE(engine().SceneOk()) << game->SceneFailure();
   }
   /// Frames until `done` holds (checked after each frame) or `maxFrames` have run; true if it held.

@@ -7,7 +7,9 @@
 #include "PlayedGame.h"
 #include "Scripts/CityManager.h"
 #include "Scripts/MenuManager.h"
+#include "platform/ads/AdService.h"
 #include "platform/audio/Audio.h"
+#include "platform/core/RunMode.h"
 #include "platform/input/Input.h"
 #include "platform/vehicle/VehicleController.h"
 
@@ -134,6 +136,37 @@ TEST_F(LevelStart, TheEndlessHighwayLoadsDirectlyWithTheChosenCar) {
   EXPECT_EQ(CarsOn(*this), "0001");
 
   DriveAndReadTheHud();
+  EXPECT_EQ(cd::Log::Count(cd::LogLevel::Error, ""), 0);
+}
+
+// On a screen an advert holds the level: its game time stands still behind the card, and when the
+// card closes the level gets back the time scale a script asked for meanwhile.
+TEST_F(LevelStart, AnAdvertOnScreenHoldsTheLevelUntilItCloses) {
+  Start();
+  cd::RunMode onScreen;  // as in a window: the advert's card is shown
+  engine().Provide(&onScreen);
+  Open(kHighway);
+  Play(2);  // the adverts load in 1.5 s of real time
+  cd::AdService* ads = cd::AdService::Instance();
+  ASSERT_NE(ads, nullptr);
+  ASSERT_TRUE(ads->InterstitialReady());
+  ads->ShowInterstitial();
+  ASSERT_TRUE(ads->HoldsGame());
+
+  Frame();
+  const double heldAt = engine().time.levelTime;
+  Play(1);
+  EXPECT_EQ(engine().time.timeScale, 0);
+  EXPECT_EQ(engine().time.levelTime, heldAt) << "the level stands still behind the card";
+  engine().time.timeScale = 0.3;  // slow motion, asked for while the card is up
+  Frame();
+  EXPECT_EQ(engine().time.timeScale, 0);
+
+  ads->CloseCard();
+  ASSERT_FALSE(ads->HoldsGame());
+  Frame();
+  EXPECT_EQ(engine().time.timeScale, 0.3);
+  EXPECT_GT(engine().time.levelTime, heldAt);
   EXPECT_EQ(cd::Log::Count(cd::LogLevel::Error, ""), 0);
 }
 
