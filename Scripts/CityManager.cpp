@@ -23,14 +23,18 @@ namespace {
 // The enter-exit system reads the seated start and the door sounds through these bindings; the
 // values are ours, provided while a city runs.
 cd::EnterExitBindings& DoorBindings() {
-  static cd::EnterExitBindings bindings{
-      &CityManager::CarKivstatic, &CityManager::UseDoorSoundStatic,
-      [] {
-        if (CityManager::EnterCarStatic) CityManager::EnterCarStatic->Play();
-      },
-      [] {
-        if (CityManager::ExitCarStatic) CityManager::ExitCarStatic->Play();
-      }};
+  static cd::EnterExitBindings bindings = [] {
+    cd::EnterExitBindings b;
+    b.startVehicle = &CityManager::CarKivstatic;
+    b.useDoorSound = &CityManager::UseDoorSoundStatic;
+    b.enterSound = [] {
+      if (CityManager::EnterCarStatic) CityManager::EnterCarStatic->Play();
+    };
+    b.exitSound = [] {
+      if (CityManager::ExitCarStatic) CityManager::ExitCarStatic->Play();
+    };
+    return b;
+  }();
   return bindings;
 }
 
