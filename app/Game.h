@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/RunMode.h"
 
 namespace cd {
@@ -46,7 +47,7 @@ class Game {
     overrideFile_ = std::move(file);
   }
 
-  cd::Engine engine;
+  cd::EngineRunner engine;
   /// One frame of the game as the runner plays it, with this real step (seconds): the rule that
   /// holds the game for an advert, then the engine's frame. Tests that play the game call this
   /// rather than engine.Frame.

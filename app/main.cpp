@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
       game.store().FlushNow();
     };
   }
-  cd::Engine& engine = game.engine;
+  cd::EngineRunner& engine = game.engine;
   if (!engine.LoadSceneNow(opt.scene)) {
     std::fprintf(stderr, "citydrive: %s\n", game.SceneFailure().c_str());
     return 1;

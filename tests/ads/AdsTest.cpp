@@ -6,6 +6,7 @@
 
 #include "platform/ads/AdService.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunMode.h"
 #include "platform/services/Services.h"
@@ -39,7 +40,7 @@ class Ads : public ::testing::Test {
     for (double t = 0; t < seconds - 1e-9; t += kStep) engine.Frame(kStep);
   }
 
-  cd::Engine engine;
+  cd::EngineRunner engine;
   AdService* ads = nullptr;
 };
 

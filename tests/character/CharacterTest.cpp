@@ -9,6 +9,7 @@
 #include "platform/character/RootMotion.h"
 #include "platform/character/WalkingCharacter.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Colliders.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -51,7 +52,7 @@ class CharacterTest : public ::testing::Test {
   }
 
   cd::EnterExitBindings bindings;  // before the engine, which reads them until it goes
-  cd::Engine engine;
+  cd::EngineRunner engine;
   cd::PhysicsWorld world;
   cd::GameObject* playerObj = nullptr;
   cd::GameObject* camera = nullptr;

@@ -23,6 +23,7 @@
 #include "app/RouteAutopilot.h"
 #include "platform/app_platform/Display.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/GameState.h"
 #include "platform/core/Log.h"
 #include "platform/render/Renderer.h"
@@ -138,7 +139,7 @@ struct ChallengeGame : ::testing::Test {
     return p;
   }
 
-  cd::Engine& engine() { return game->engine; }
+  cd::EngineRunner& engine() { return game->engine; }
   cd::StoredSettings& store() { return game->store(); }
   int32_t Stored(const char* key) { return store().GetInt(key); }
 

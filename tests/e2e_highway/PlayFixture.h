@@ -15,6 +15,7 @@
 #include "app/Autopilot.h"
 #include "app/Game.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/GameState.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
@@ -75,7 +76,7 @@ struct PlayFixture : ::testing::Test {
     autopilot = std::make_unique<Autopilot>(kSeed);
   }
 
-  cd::Engine& engine() { return game->engine; }
+  cd::EngineRunner& engine() { return game->engine; }
   cd::StoredSettings& store() { return game->store(); }
 
   /// One frame; the bot sets the driving axes first while `botDrives` is on.

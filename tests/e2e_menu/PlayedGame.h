@@ -16,6 +16,7 @@
 
 #include "app/Game.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/GameState.h"
 #include "platform/core/Log.h"
@@ -67,7 +68,7 @@ struct PlayedGame : ::testing::Test {
     return dir;
   }
 
-  cd::Engine& engine() { return game->engine; }
+  cd::EngineRunner& engine() { return game->engine; }
 
   /// Loads a scene of the build and plays its first frame.
   void Open(int scene) {

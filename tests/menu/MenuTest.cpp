@@ -11,6 +11,7 @@
 #include "platform/ads/AdService.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/GameState.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunMode.h"
@@ -87,7 +88,7 @@ struct Menu : ::testing::Test {
     return shown;
   }
 
-  cd::Engine engine;
+  cd::EngineRunner engine;
   std::unique_ptr<cd::StoredSettings> store = cd::StoredSettings::InMemory();
   std::unique_ptr<cd::Audio> audio = cd::Audio::CreateSilent();
   MenuManager* menu = nullptr;

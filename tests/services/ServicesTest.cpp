@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunMode.h"
 #include "platform/services/Services.h"
@@ -81,7 +82,7 @@ TEST(Services, OnlyWebAddressesWithAHostAreOpened) {
 }
 
 TEST(Services, OpeningHeadlessLogsAndRefusalsSayWhy) {
-  cd::Engine engine;
+  cd::EngineRunner engine;
   cd::RunMode headless{.headless = true};
   engine.Provide(&headless);
   cd::Log::Clear();
@@ -93,7 +94,7 @@ TEST(Services, OpeningHeadlessLogsAndRefusalsSayWhy) {
 }
 
 TEST(Services, QuitAsksTheEngineToEnd) {
-  cd::Engine engine;
+  cd::EngineRunner engine;
   cd::Log::Clear();
   S::Quit(engine);
   EXPECT_TRUE(engine.QuitRequested());

@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/input/Joystick.h"
@@ -32,7 +33,7 @@ class UiTestCounter : public Component {
 CD_REGISTER(UiTestCounter);
 
 struct UiFixture : ::testing::Test {
-  Engine engine;
+  EngineRunner engine;
   Input input{engine};
   UiSystem ui{engine};
   GameObject* canvas = nullptr;
