@@ -57,14 +57,17 @@ std::string CarsOn(PlayedGame& t) {
 
 TEST_F(LevelStart, TheHighwayChosenWithADrivingStyleDrivesPausesRestartsAndLeaves) {
   Start();
+  game->store().SetInt("Car3Status", 1);  // the third car was bought in an earlier session
   Open(kMenu);
-  Call("/Menu:MenuManager.SelectCar(2)");
+  Press("/Canvas/StartScreen/Play");
+  Call("/Menu:MenuManager.SelectCar(2)");  // no one button picks a car directly
+  Press("/Canvas/CarSelect/Car2Buttons/Play");
   // Two steps: the level's button remembers the scene and asks for a driving style...
-  Call("/Menu:MenuManager.SceneNumber(2)");
+  Press("/Canvas/CarSelect/Levels/Box/Highway");
   EXPECT_TRUE(Shown("/Canvas/DriveMode"));
   EXPECT_EQ(engine().SceneIndex(), kMenu);
   // ...and the style's button loads it, with the loading screen up for the rest of the frame.
-  Call("/Menu:MenuManager.DriveModeWithSceneLoad(1)");
+  Press("/Canvas/DriveMode/Box/Sport");
   EXPECT_EQ(cd::VehicleController::drivingPreset, 1);
   EXPECT_TRUE(Shown("/Canvas/LoadingPanel"));
   Arrive(kHighway);
@@ -94,7 +97,8 @@ TEST_F(LevelStart, TheHighwayChosenWithADrivingStyleDrivesPausesRestartsAndLeave
   EXPECT_TRUE(game->audio().IsPaused());
   Play(1);
   EXPECT_NEAR(engine().time.levelTime - pausedAt, 0.3, 0.02);
-  Call("/Level:CityManager.ResumeTime");
+  Press("/Canvas/PauseButton");
+  Press("/Canvas/PausePanel/Box/Resume");
   EXPECT_EQ(engine().time.timeScale, 1);
   EXPECT_FALSE(game->audio().IsPaused());
 
@@ -128,9 +132,12 @@ TEST_F(LevelStart, TheHighwayChosenWithADrivingStyleDrivesPausesRestartsAndLeave
 
 TEST_F(LevelStart, TheEndlessHighwayLoadsDirectlyWithTheChosenCar) {
   Start();
+  game->store().SetInt("Car4Status", 1);
   Open(kMenu);
+  Press("/Canvas/StartScreen/Play");
   Call("/Menu:MenuManager.SelectCar(3)");
-  Call("/Menu:MenuManager.SelectSceneToLoad(3)");
+  Press("/Canvas/CarSelect/Car3Buttons/Play");
+  Press("/Canvas/CarSelect/Levels/Box/Endless");
   EXPECT_TRUE(Shown("/Canvas/LoadingPanel"));
   Arrive(kEndlessHighway);
   EXPECT_EQ(CarsOn(*this), "0001");
