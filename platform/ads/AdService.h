@@ -51,7 +51,7 @@ class AdService : public Component {
   /// The card's close button. Refused (one info line) while the countdown runs.
   void CloseCard();
   bool CanCloseCard() const { return card_.up && card_.secondsLeft <= 0; }
-  /// True while a card is up: the runner stops advancing game time, as a phone's advert screen
+  /// True while a card is up: the game stops advancing game time, as a phone's advert screen
   /// does, but keeps running frames so the countdown and the loading go on in real time.
   bool HoldsGame() const { return card_.up; }
 

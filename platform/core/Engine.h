@@ -95,8 +95,8 @@ class Engine {
   void RequestQuit() { quitRequested_ = true; }
 
   // Services --------------------------------------------------------------------------------
-  /// A global service by type (audio, stored settings, ads, physics...). The engine does not own
-  /// it. nullptr when none was provided.
+  /// A global service by type (audio, stored settings, physics, the run mode...). The engine does
+  /// not own it. nullptr when none was provided.
   template <class T>
   T* Get() const {
     const void* key = &ServiceKey<T>::key;
