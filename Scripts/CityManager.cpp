@@ -20,18 +20,23 @@ CD_REGISTER(CityManager);
 
 namespace {
 
-// The enter-exit system reads the door sounds through these bindings; the values are ours.
-const bool kDoorSoundsBound = [] {
-  cd::EnterExitSystem::bindings.startVehicle = &CityManager::CarKivstatic;
-  cd::EnterExitSystem::bindings.useDoorSound = &CityManager::UseDoorSoundStatic;
-  cd::EnterExitSystem::bindings.enterSound = [] {
-    if (CityManager::EnterCarStatic) CityManager::EnterCarStatic->Play();
-  };
-  cd::EnterExitSystem::bindings.exitSound = [] {
-    if (CityManager::ExitCarStatic) CityManager::ExitCarStatic->Play();
-  };
-  return true;
-}();
+// The enter-exit system reads the seated start and the door sounds through these bindings; the
+// values are ours, provided while a city runs.
+cd::EnterExitBindings& DoorBindings() {
+  static cd::EnterExitBindings bindings = [] {
+    cd::EnterExitBindings b;
+    b.startVehicle = &CityManager::CarKivstatic;
+    b.useDoorSound = &CityManager::UseDoorSoundStatic;
+    b.enterSound = [] {
+      if (CityManager::EnterCarStatic) CityManager::EnterCarStatic->Play();
+    };
+    b.exitSound = [] {
+      if (CityManager::ExitCarStatic) CityManager::ExitCarStatic->Play();
+    };
+    return b;
+  }();
+  return bindings;
+}
 
 void SetAudioPaused(cd::Engine& engine, bool paused) {
   if (cd::Audio* audio = cd::Audio::Of(engine)) audio->SetPaused(paused);
@@ -100,7 +105,7 @@ void CityManager::Declare(cd::Fields<CityManager>& f) {
 // Start-up ------------------------------------------------------------------------------------
 
 void CityManager::OnActivate() {
-  (void)kDoorSoundsBound;
+  engine().Provide(&DoorBindings());
   PersonHurt = LocalPersonHurt;
   PersonDie = LocalPersonDie;
   cd::Ref<cd::AudioSource>* screams[] = {&PersonScream1, &PersonScream2, &PersonScream3,
@@ -161,6 +166,11 @@ cd::Routine CityManager::ResumingGame() {
     co_await cd::WaitReal{1.0};
   }
   if (ResumeText) ResumeText->SetActive(false);
+}
+
+void CityManager::OnDestroy() {
+  if (engine().Get<cd::EnterExitBindings>() == &DoorBindings())
+    engine().Provide<cd::EnterExitBindings>(nullptr);
 }
 
 // The heads-up display -------------------------------------------------------------------------

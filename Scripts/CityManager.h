@@ -100,6 +100,7 @@ class CityManager : public cd::Component {
 
   void OnActivate() override;
   void OnFrameTick() override;
+  void OnDestroy() override;
   static void Declare(cd::Fields<CityManager>& f);
 
  private:

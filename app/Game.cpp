@@ -34,7 +34,8 @@ struct InputDriver : cd::DriverInput {
 
 Game::Game(const GameOptions& o) : vsync_(o.vsync), dataDir_(o.dataDir) {
   engine.random.Seed(o.seed);
-  cd::AdService::headless = o.headless;
+  mode_.headless = o.headless;
+  engine.Provide(&mode_);
   store_ = o.dataDir.empty() ? cd::StoredSettings::InMemory() : cd::StoredSettings::Open(o.dataDir);
   engine.Provide(store_.get());
   engine.AddSubsystem(store_.get());
@@ -49,9 +50,8 @@ Game::Game(const GameOptions& o) : vsync_(o.vsync), dataDir_(o.dataDir) {
   audio_ = cd::Audio::Create(o.headless);
   audio_->Attach(engine);
   ui_ = std::make_unique<cd::UiSystem>(engine);
-  cd::SteeringControlSwitch::controlTypeSource = [] {
-    return int(cd::VehicleController::controlType);
-  };
+  static cd::ControlTypeSource controlType{[] { return int(cd::VehicleController::controlType); }};
+  engine.Provide(&controlType);
 
   cd::BuildList build;
   if (!cd::LoadBuildList(o.levelsDir, build, error_)) {
@@ -87,6 +87,26 @@ bool Game::OpenDisplay(bool hidden, int width, int height) {
   return true;
 }
 
+void Game::Frame(double realStep) {
+  HoldForAdverts();
+  engine.Frame(realStep);
+}
+
+// While a house advert is up the game stands still, as behind a phone's advert screen: game
+// time stops, real time (the advert's countdown, its loading) goes on. A time scale that a script
+// asks for meanwhile is the one the game gets back when the advert closes.
+void Game::HoldForAdverts() {
+  const cd::AdService* ads = cd::AdService::Instance();
+  const bool hold = ads && ads->HoldsGame();
+  if (hold) {
+    if (!holdingForAdvert_ || engine.time.timeScale != 0) wantedTimeScale_ = engine.time.timeScale;
+    engine.time.timeScale = 0;
+  } else if (holdingForAdvert_) {
+    engine.time.timeScale = wantedTimeScale_;
+  }
+  holdingForAdvert_ = hold;
+}
+
 void Game::FeedEvent(const SDL_Event& e) {
   ui_->HandleEvent(e);
   input_->HandleEvent(e);
@@ -114,4 +134,6 @@ Game::~Game() {
   dailyRuns_.reset();
   engine.RemoveSubsystem(store_.get());
   engine.Provide<cd::StoredSettings>(nullptr);
+  engine.Provide<cd::RunMode>(nullptr);
+  engine.Provide<cd::ControlTypeSource>(nullptr);
 }

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
+#include "platform/core/RunMode.h"
 
 namespace cd {
 class AdService;
@@ -47,7 +49,11 @@ class Game {
     overrideFile_ = std::move(file);
   }
 
-  cd::Engine engine;
+  cd::EngineRunner engine;
+  /// One frame of the game as the runner plays it, with this real step (seconds): the rule that
+  /// holds the game for an advert, then the engine's frame. Tests that play the game call this
+  /// rather than engine.Frame.
+  void Frame(double realStep);
   cd::StoredSettings& store() { return *store_; }
   cd::Audio& audio() { return *audio_; }
   cd::Input& input() { return *input_; }
@@ -64,6 +70,9 @@ class Game {
   cd::Renderer* renderer() { return renderer_.get(); }
 
  private:
+  void HoldForAdverts();
+
+  cd::RunMode mode_;
   std::unique_ptr<cd::StoredSettings> store_;
   std::unique_ptr<cd::DailyRuns> dailyRuns_;
   std::unique_ptr<cd::Audio> audio_;
@@ -81,4 +90,6 @@ class Game {
   std::string sceneFailure_;
   int overrideIndex_ = -1;
   std::string overrideFile_;
+  bool holdingForAdvert_ = false;
+  double wantedTimeScale_ = 1;  // what the game gets back when the advert closes
 };

@@ -17,7 +17,6 @@
 #include "app/Options.h"
 #include "app/RouteAutopilot.h"
 #include "app/Timings.h"
-#include "platform/ads/AdService.h"
 #include "platform/app_platform/Display.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
@@ -145,23 +144,6 @@ void Apply(const TimedEvent& e, Game& game, std::vector<int>& keysUp) {
   }
 }
 
-// While a house advert is up the game stands still, as behind a phone's advert screen: game
-// time stops, real time (the advert's countdown, its loading) goes on. A time scale that a script
-// asks for meanwhile is the one the game gets back when the advert closes.
-void HoldForAdverts(cd::Engine& engine) {
-  static bool holding = false;
-  static double wanted = 1;
-  const cd::AdService* ads = cd::AdService::Instance();
-  const bool hold = ads && ads->HoldsGame();
-  if (hold) {
-    if (!holding || engine.time.timeScale != 0) wanted = engine.time.timeScale;
-    engine.time.timeScale = 0;
-  } else if (holding) {
-    engine.time.timeScale = wanted;
-  }
-  holding = hold;
-}
-
 // What the big holders of memory say they hold, for --timings.
 std::vector<std::pair<std::string, double>> MemoryReport(Game& game) {
   constexpr double kMb = 1024.0 * 1024.0;
@@ -198,9 +180,6 @@ int main(int argc, char** argv) {
     std::printf("No display: running the headless demo.\n");
   }
   if (opt.headless || opt.log) cd::Log::SetEcho(true);
-  if (opt.headless) {
-    setenv("CD_HEADLESS", "1", 1);
-  }
   if (opt.network) cd::Services::SetNetworkOverride(*opt.network);
 
   std::vector<TimedEvent> events;
@@ -238,7 +217,7 @@ int main(int argc, char** argv) {
       game.store().FlushNow();
     };
   }
-  cd::Engine& engine = game.engine;
+  cd::EngineRunner& engine = game.engine;
   if (!opt.daily.empty()) {
     // That day's road, as the menu's daily road button starts it.
     DailyRoad::Day = opt.daily;
@@ -303,8 +282,7 @@ int main(int argc, char** argv) {
       else
         autopilot->Drive(engine, game.input());
     }
-    HoldForAdverts(engine);
-    engine.Frame(realStep);
+    game.Frame(realStep);
     if (f == 1) timings.Stage("first-frame");
     simulated += realStep;
     if (!engine.SceneOk()) {

@@ -36,6 +36,7 @@
 #include "app/Game.h"
 #include "platform/character/EnterExitSystem.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/GameState.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
@@ -102,7 +103,7 @@ struct CityRun {
     cd::GameState::ResetAll();
     fs::remove_all(data);
   }
-  cd::Engine& engine() { return game->engine; }
+  cd::EngineRunner& engine() { return game->engine; }
   cd::Input& input() { return game->input(); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) engine().Frame(kStep);
@@ -180,7 +181,7 @@ void BM_CityRender(benchmark::State& state) {
     return;
   }
   CityManager::ShadowSelect = 0;  // soft shadows, as the menu's default
-  cd::Engine& engine = run.engine();
+  cd::EngineRunner& engine = run.engine();
   run.Frames(30);  // the level starts, the car is seated, still objects join their batches
   run.input().SetAxis("Throttle", 0.5f);
   const auto start = std::chrono::steady_clock::now();
@@ -268,7 +269,7 @@ void BM_CityFrame(benchmark::State& state) {
     return;
   }
   // Thirty gang members round the player, spawned from the zones' own templates.
-  cd::Engine& engine = run.engine();
+  cd::EngineRunner& engine = run.engine();
   const cd::Vec3 at = run.Player()->Position();
   const char* templates[] = {"/SouthsideCrew0", "/HarbourKings1", "/WestEndBoys2"};
   for (int i = 0; i < 30; ++i) {

@@ -11,6 +11,7 @@
 
 #include "platform/character/WalkingCharacter.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Colliders.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr double kStep = 0.02;
 
 struct Scene {
-  cd::Engine engine;
+  cd::EngineRunner engine;
   cd::PhysicsWorld world;
   Scene() { world.Install(engine); }
   cd::GameObject* Box(cd::Vec3 at, cd::Vec3 size, bool trigger = false) {

@@ -10,6 +10,7 @@
 
 #include "platform/app_platform/Display.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/render/Models.h"
 #include "platform/render/Renderer.h"
 
@@ -17,7 +18,7 @@ namespace cd {
 namespace {
 
 struct City {
-  Engine engine;
+  EngineRunner engine;
   std::vector<GameObject*> cars;
   DirectionalLight* sun = nullptr;
   int objects = 0;

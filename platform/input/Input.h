@@ -33,6 +33,7 @@
 #include <string_view>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Subsystem.h"
 
 union SDL_Event;
 

@@ -18,6 +18,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Math.h"
+#include "platform/core/Subsystem.h"
 
 class btDiscreteDynamicsWorld;
 class btActionInterface;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Subsystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DirectionalLight.h"
 #include "platform/render/Environment.h"

@@ -17,6 +17,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Subsystem.h"
 #include "platform/ui/UiElement.h"
 
 union SDL_Event;

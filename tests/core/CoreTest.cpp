@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/Event.h"
 #include "platform/core/GameState.h"
 #include "platform/core/Log.h"
@@ -21,7 +22,7 @@ class Frame : public ::testing::Test {
     Trace().clear();
     engine.AddSubsystem(&world);
   }
-  cd::Engine engine;
+  cd::EngineRunner engine;
   TraceSubsystem world;
 };
 
@@ -265,7 +266,7 @@ TEST(RandomSource, IsSeededAndStaysInItsRanges) {
 }
 
 TEST(Operations, ParseAndCallByName) {
-  cd::Engine engine;
+  cd::EngineRunner engine;
   auto* p = engine.CreateObject("Canvas")->AddComponent<Probe>();
   engine.Frame(0.02);
   EXPECT_TRUE(cd::CallOperation(engine, "Probe.Bump(2)"));

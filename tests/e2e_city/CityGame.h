@@ -21,6 +21,7 @@
 #include "app/Game.h"
 #include "platform/character/EnterExitSystem.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/GameState.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
@@ -80,12 +81,12 @@ struct CityGame : ::testing::Test {
     Play(seconds);
   }
 
-  cd::Engine& engine() { return game->engine; }
+  cd::EngineRunner& engine() { return game->engine; }
   cd::Input& input() { return game->input(); }
 
   void Frame() {
     if (each) each();
-    engine().Frame(kStep);
+    game->Frame(kStep);
     ASSERT_TRUE(engine().SceneOk()) << game->SceneFailure();
   }
   void Play(double seconds) {

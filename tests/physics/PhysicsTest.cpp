@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Colliders.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -61,7 +62,7 @@ class PhysicsTest : public ::testing::Test {
     for (int i = 0; i < frames; ++i) engine.Frame(kStep);
   }
 
-  cd::Engine engine;
+  cd::EngineRunner engine;
   cd::PhysicsWorld world;
 };
 
@@ -302,7 +303,7 @@ TEST_F(PhysicsTest, MeshColliderIsStaticGroundAndBadIndicesAreDropped) {
 }
 
 TEST_F(PhysicsTest, NoWorldMeansAnErrorLineNotACrash) {
-  cd::Engine bare;
+  cd::EngineRunner bare;
   auto* o = bare.CreateObject("Lonely");
   o->AddComponent<cd::BoxCollider>();
   auto* rb = o->AddComponent<cd::Rigidbody>();

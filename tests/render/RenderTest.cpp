@@ -14,6 +14,7 @@
 #include "platform/app_platform/Display.h"
 #include "platform/core/AssetType.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/Log.h"
 #include "platform/render/ModelKit.h"
 #include "platform/render/Models.h"
@@ -153,7 +154,7 @@ TEST(RenderKit, LevelDataCanBuildEverything) {
 }
 
 TEST(RenderKit, ModelsHaveNamedMovableParts) {
-  Engine e;
+  EngineRunner e;
   GameObject* carRoot = e.CreateObject("Car");
   CarModelDesc d;
   d.style = CarStyle::Suv;
@@ -177,7 +178,7 @@ TEST(RenderKit, ModelsHaveNamedMovableParts) {
 }
 
 TEST(RenderKit, ModelKitBuildsOnActivationOnceAndReportsMistakes) {
-  Engine e;
+  EngineRunner e;
   Log::Clear();
   GameObject* car = e.CreateObject("Taxi");
   auto* kit = car->AddComponent<ModelKit>();
@@ -203,7 +204,7 @@ TEST(RenderKit, ModelKitBuildsOnActivationOnceAndReportsMistakes) {
 }
 
 TEST(RenderKit, ProjectionKeepsRightOnTheRight) {
-  Engine e;
+  EngineRunner e;
   GameObject* o = e.CreateObject("Camera");
   Camera* cam = o->AddComponent<Camera>();
   o->SetPosition(Vec3(0, 0, 0));  // looking along +Z
@@ -306,7 +307,7 @@ class RenderPicture : public ::testing::Test {
   }
 
   static Display* display_;
-  Engine engine_;
+  EngineRunner engine_;
   std::unique_ptr<Renderer> renderer_;
   std::vector<uint8_t> pixels_;
   int w_ = 0, h_ = 0;

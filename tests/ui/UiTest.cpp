@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/input/Joystick.h"
@@ -32,7 +33,7 @@ class UiTestCounter : public Component {
 CD_REGISTER(UiTestCounter);
 
 struct UiFixture : ::testing::Test {
-  Engine engine;
+  EngineRunner engine;
   Input input{engine};
   UiSystem ui{engine};
   GameObject* canvas = nullptr;
@@ -392,9 +393,10 @@ TEST_F(UiFixture, ControlSwitchShowsButtonsOrWheel) {
   engine.Frame(0.02);
   EXPECT_FALSE(buttons->ActiveSelf());
   EXPECT_TRUE(wheel->ActiveSelf());
-  SteeringControlSwitch::controlTypeSource = [] { return 0; };
+  cd::ControlTypeSource buttonsChosen{[] { return 0; }};
+  engine.Provide(&buttonsChosen);
   engine.Frame(0.02);
-  SteeringControlSwitch::controlTypeSource = nullptr;
+  engine.Provide<cd::ControlTypeSource>(nullptr);
   EXPECT_TRUE(buttons->ActiveSelf());
   EXPECT_FALSE(wheel->ActiveSelf());
 }
