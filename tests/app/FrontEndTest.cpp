@@ -2,6 +2,7 @@
 // pause and resume a level, Esc closes the menu's open panel, and the choices in force are marked.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -24,7 +25,7 @@ class FrontEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("cd_front_" +
+           ("cd_front_" + std::to_string(getpid()) + "_" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
@@ -121,7 +122,8 @@ TEST_F(FrontEnd, TheChoicesInForceAreMarked) {
   const Played fresh = Play(kMenu, 20, std::string("[") + kEnterMenu + R"js(,
     {"frame": 10, "press": "/Canvas/CarSelect/SettingsButton"}])js");
   ASSERT_EQ(fresh.exitCode, 0) << fresh.out;
-  for (const char* on : {"Buttons", "High", "Normal"}) EXPECT_TRUE(Active(fresh, S + on + "/Chosen")) << on;
+  for (const char* on : {"Buttons", "High", "Normal"})
+    EXPECT_TRUE(Active(fresh, S + on + "/Chosen")) << on;
   for (const char* off : {"Wheel", "Low", "Sport", "DriftStyle"})
     EXPECT_FALSE(Active(fresh, S + off + "/Chosen")) << off;
   EXPECT_TRUE(Active(fresh, P + "Stock/Chosen"));
@@ -136,7 +138,8 @@ TEST_F(FrontEnd, TheChoicesInForceAreMarked) {
     {"frame": 17, "press": "/Canvas/Settings/Box/Sport"},
     {"frame": 22, "call": "MenuManager.SceneNumber(2)"}])js");
   ASSERT_EQ(chosen.exitCode, 0) << chosen.out;
-  for (const char* on : {"Wheel", "Low", "Sport"}) EXPECT_TRUE(Active(chosen, S + on + "/Chosen")) << on;
+  for (const char* on : {"Wheel", "Low", "Sport"})
+    EXPECT_TRUE(Active(chosen, S + on + "/Chosen")) << on;
   for (const char* off : {"Buttons", "High", "Normal", "DriftStyle"})
     EXPECT_FALSE(Active(chosen, S + off + "/Chosen")) << off;
   EXPECT_TRUE(Active(chosen, P + "Body6/Chosen"));

@@ -2,6 +2,7 @@
 // timed events, the state dump and the refusal of broken level data.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -36,7 +37,7 @@ Outcome Citydrive(const std::string& args) {
 struct Runner : ::testing::Test {
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("cd_runner_" +
+          ("cd_runner_" + std::to_string(getpid()) + "_" +
            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -126,11 +127,10 @@ TEST_F(Runner, TimingsNameTheStagesTheFramesAndTheMemory) {
   const Outcome r = Citydrive("--scene 1 --frames 62 --timings " + Data() + " --screenshot " +
                               (dir / "menu.png").string());
   EXPECT_EQ(r.exitCode, 0) << r.out;
-  for (const char* line :
-       {"timing services: ", "timing window-and-renderer: ", "timing scene-load: ",
-        "timing first-frame: ", "timing interactive: ", "timing frame-median: ",
-        "memory peak-rss: ", "memory textures: ", "memory framebuffers: ", "memory sound: ",
-        "memory the rest: "})
+  for (const char* line : {"timing services: ", "timing window-and-renderer: ",
+                           "timing scene-load: ", "timing first-frame: ", "timing interactive: ",
+                           "timing frame-median: ", "memory peak-rss: ", "memory textures: ",
+                           "memory framebuffers: ", "memory sound: ", "memory the rest: "})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
 

@@ -9,6 +9,7 @@
 //   const Picture won = Shoot("timed_race_won.png");   // kept in ${CD_BINARY_DIR}/screenshots
 //   Restart();   // a fresh start of the app on the same data
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -87,8 +88,9 @@ inline bool SkyBlue(Rgb c) {
 struct ChallengeGame : ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dataDir = fs::temp_directory_path() /
-              ("cd_e2e_challenges_" + std::string(info->test_suite_name()) + "_" + info->name());
+    dataDir =
+        fs::temp_directory_path() / ("cd_e2e_challenges_" + std::to_string(getpid()) + "_" +
+                                     std::string(info->test_suite_name()) + "_" + info->name());
     fs::remove_all(dataDir);
     Restart();
   }

@@ -9,6 +9,7 @@
 //   Press("/Canvas/StartScreen/Play");
 //   EXPECT_EQ(Text("/Canvas/CarSelect/Wallet/Coins"), "$10,000");
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -62,7 +63,8 @@ struct PlayedGame : ::testing::Test {
   std::filesystem::path DataDir() const {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     auto dir = std::filesystem::temp_directory_path() /
-               ("cd_e2e_menu_" + std::string(info->test_suite_name()) + "_" + info->name());
+               ("cd_e2e_menu_" + std::to_string(getpid()) + "_" +
+                std::string(info->test_suite_name()) + "_" + info->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

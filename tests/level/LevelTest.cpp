@@ -1,5 +1,6 @@
 // Scene files: what a good file builds, and the one message a broken file is refused with.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -137,7 +138,8 @@ TEST(SceneFile, DeepNestingIsRefusedNotOverflowed) {
 }
 
 TEST(BuildList, ListsScenesBesideItAndRefusesPathsThatLeave) {
-  const auto dir = std::filesystem::temp_directory_path() / "cd_build_list";
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("cd_build_list_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   struct Case {
     const char* text;
