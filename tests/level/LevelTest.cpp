@@ -162,8 +162,8 @@ TEST(SceneFile, ABrokenFileIsRefusedWithItsNamePlaceAndWhatWasExpected) {
 TEST(SceneFile, RepeatedNamesLoadWhileNothingReferencesThem) {
   cd::Engine engine;
   std::string error;
-  EXPECT_TRUE(cd::LoadSceneText(
-      engine, R"({"objects": [ {"name": "AIcar"}, {"name": "AIcar"} ]})", "cars.json", error))
+  EXPECT_TRUE(cd::LoadSceneText(engine, R"({"objects": [ {"name": "AIcar"}, {"name": "AIcar"} ]})",
+                                "cars.json", error))
       << error;
   EXPECT_EQ(engine.Roots().size(), 2u);
 }
