@@ -289,8 +289,8 @@ class Loader {
                       "components or children"};
     }
     if (++objectCount_ > SceneLimits::kObjects)
-      throw Refusal{where, "more than " + std::to_string(SceneLimits::kObjects) +
-                               " objects in one scene"};
+      throw Refusal{where,
+                    "more than " + std::to_string(SceneLimits::kObjects) + " objects in one scene"};
     const std::string path = parentPath + "/" + o["name"].get<std::string>();
     // Names may repeat (traffic cars share theirs); only a reference to such a path is refused.
     paths_[path].push_back(PathEntry{&o, where});
@@ -311,7 +311,8 @@ class Loader {
         const std::string cw = where + "/components/" + std::to_string(i);
         if (!c.is_object()) Refuse(cw, "a component: an object with \"type\"", c);
         if (!c.contains("type")) throw Refusal{cw, "expected \"type\": the kind of component"};
-        if (!c["type"].is_string()) Refuse(cw + "/type", "the kind of component as a text", c["type"]);
+        if (!c["type"].is_string())
+          Refuse(cw + "/type", "the kind of component as a text", c["type"]);
         const std::string type = c["type"].get<std::string>();
         if (!ComponentRegistry::Find(type))
           throw Refusal{cw + "/type", "unknown component kind \"" + type + "\""};
@@ -426,8 +427,8 @@ class Loader {
                                "\", which names nothing"};
     if (it->second.size() > 1)
       throw Refusal{where, "expected the path of one object, \"" + path + "\" names " +
-                               std::to_string(it->second.size()) + " (at " +
-                               it->second[0].where + " and " + it->second[1].where + ")"};
+                               std::to_string(it->second.size()) + " (at " + it->second[0].where +
+                               " and " + it->second[1].where + ")"};
     if (f.kind != FieldKind::Component) return;
     const json& o = *it->second.front().object;
     if (o.contains("components"))
@@ -596,8 +597,8 @@ bool LoadBuildList(const std::string& folder, BuildList& out, std::string& error
       }
       // Nor may a symbolic link lead out of it: the real path is what is read.
       const fs::path real = fs::weakly_canonical(realFolder / name, ec);
-      const auto [end, rest] = std::mismatch(realFolder.begin(), realFolder.end(), real.begin(),
-                                             real.end());
+      const auto [end, rest] =
+          std::mismatch(realFolder.begin(), realFolder.end(), real.begin(), real.end());
       if (ec || end != realFolder.end() || rest == real.end()) {
         error = where + "\"" + name + "\" leads outside the levels folder";
         return false;
@@ -654,8 +655,7 @@ bool LoadSceneText(Engine& engine, std::string_view text, const std::string& fil
   return false;
 }
 
-bool ReadTextFile(const std::string& path, std::string& text, std::string& error,
-                  size_t maxBytes) {
+bool ReadTextFile(const std::string& path, std::string& text, std::string& error, size_t maxBytes) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::file_status st = fs::status(path, ec);
