@@ -37,8 +37,9 @@ nice "$build/fuzz/fuzz_level" -fork="$workers" -ignore_crashes=1 -ignore_timeout
 # Fork mode's status lines: "#RUNS: cov: ... oom/timeout/crash: O/T/C time: ...".
 last=$(grep -E '^#[0-9]+: cov:' "$out/log" | tail -n 1 || true)
 runs=$(sed -E 's/^#([0-9]+):.*/\1/' <<<"$last")
+seconds=$(sed -nE 's/.* time: ([0-9]+)s.*/\1/p' <<<"$last")
 read -r ooms hangs crashes < <(sed -E 's#.*oom/timeout/crash: ([0-9]+)/([0-9]+)/([0-9]+).*#\1 \2 \3#' <<<"$last")
 leaks=$(grep -c 'ERROR: LeakSanitizer' "$out/log" || true)
-echo "fuzz: ${runs:-0} executions in $minutes minutes; crashes ${crashes:-0} (of them leaks ${leaks:-0}), hangs over 1 s ${hangs:-0}, out of memory ${ooms:-0}"
+echo "fuzz: ${runs:-0} executions in ${seconds:-0} s; crashes ${crashes:-0} (of them leaks ${leaks:-0}), hangs over 1 s ${hangs:-0}, out of memory ${ooms:-0}"
 ls "$out/artifacts" | sed 's/^/fuzz: failing input /' || true
 [[ ${crashes:-0} == 0 && ${hangs:-0} == 0 && ${ooms:-0} == 0 ]]
