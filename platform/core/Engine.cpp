@@ -259,6 +259,7 @@ void Engine::ObjectActiveChanged(GameObject& o) {
           activationQueue_.push_back(c);
         }
       } else if (!c->live_) {
+        ++liveGeneration_;
         c->live_ = true;
         c->OnReactivate();
       }
@@ -267,6 +268,7 @@ void Engine::ObjectActiveChanged(GameObject& o) {
     for (auto& up : o.components_) {
       Component* c = up.get();
       if (!c->live_) continue;
+      ++liveGeneration_;
       c->live_ = false;
       StopRoutines(*c);
       c->OnDeactivate();
@@ -289,6 +291,7 @@ void Engine::RunActivation() {
       c->queued_ = false;
       if (c->activated_ || !c->object_->activeInScene_) continue;
       c->activated_ = true;
+      ++liveGeneration_;
       c->live_ = true;
       tickListsDirty_ = true;
       running_ = c;
@@ -399,6 +402,7 @@ void Engine::DestroyNow(const std::vector<GameObject*>& roots) {
       Component* c = up.get();
       StopRoutines(*c);
       if (c->live_) {
+        ++liveGeneration_;
         c->live_ = false;
         c->OnDeactivate();
       }
@@ -416,6 +420,7 @@ void Engine::DestroyNow(const std::vector<GameObject*>& roots) {
   std::erase_if(activationQueue_, [](const Component* c) { return c->object_->destroying_; });
   std::erase_if(components_, [](const Component* c) { return c->object_->destroying_; });
   tickListsDirty_ = true;
+  ++liveGeneration_;
   // Free children before parents; every reference to them reads as empty from now on.
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
     GameObject* o = *it;

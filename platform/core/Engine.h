@@ -93,13 +93,23 @@ class Engine {
   GameObject* Find(std::string_view name) const;
   /// The object at a path "/Root/Child" (active or not, templates included); nullptr if none.
   GameObject* FindPath(std::string_view path) const;
-  /// The first live component of kind T, in scene order.
+  /// The first live component of kind T, in scene order. The answer is kept until a component
+  /// becomes live or stops being live: thousands of scripts may ask every frame.
   template <class T>
   T* FindComponent() const {
+    if (foundGeneration_ != liveGeneration_) {
+      found_.clear();
+      foundGeneration_ = liveGeneration_;
+    }
+    const void* key = &ServiceKey<T>::key;
+    for (const auto& [k, c] : found_)
+      if (k == key) return static_cast<T*>(c);
+    T* result = nullptr;
     for (Component* c : components_)
       if (c->live_)
-        if (auto* t = dynamic_cast<T*>(c)) return t;
-    return nullptr;
+        if ((result = dynamic_cast<T*>(c))) break;
+    found_.emplace_back(key, result);
+    return result;
   }
   template <class T>
   void FindComponents(std::vector<T*>& out) const {
@@ -226,6 +236,9 @@ class Engine {
   bool sceneOk_ = true;
   bool firstFrameOfScene_ = true;
   bool tickListsDirty_ = true;
+  unsigned long long liveGeneration_ = 0;  // counts changes of which components are live
+  mutable unsigned long long foundGeneration_ = ~0ull;
+  mutable std::vector<std::pair<const void*, void*>> found_;  // FindComponent's answers
   bool quitRequested_ = false;
   bool runningRoutines_ = false;
 };

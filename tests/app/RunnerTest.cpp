@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -186,6 +187,45 @@ TEST_F(Runner, ASceneFileStaysTheLevelWhenItIsLoadedAgain) {
   const nlohmann::json dump = Dump("dump.json");
   EXPECT_EQ(dump["scene"], 4);
   EXPECT_TRUE(ActiveIn(dump, "/Canvas/Hold")) << "the file was loaded afresh";
+}
+
+TEST_F(Runner, LevelDataThatWouldTakeTheGameDownIsRefusedAndTheGameGoesOn) {
+  struct Case {
+    const char* what;
+    const char* json;
+    std::vector<std::string> lines;  // error lines, each told once
+  };
+  const Case cases[] = {
+      {"pools of 2147483647",
+       R"json({"templates": [ {"name": "Road", "children": [ {"name": "Lane"} ]}, {"name": "Car"} ],
+               "objects": [
+                 {"name": "Roads", "components": [ {"type": "RoadSpawner", "roadPrefab": "/Road",
+                                                    "roadPoolSize": 2147483647} ]},
+                 {"name": "Traffic", "components": [ {"type": "TrafficSpawner", "carPrefabs": ["/Car"],
+                                                      "maxCars": 2147483647} ]} ]})json",
+       {"error Spawn refused: /Road copied by RoadSpawner of /Roads would make more than 20000 "
+        "objects copied in one frame; the game goes on without the copy.",
+        "error Spawn refused: /Car copied by TrafficSpawner of /Traffic would make more than 20000 "
+        "objects copied in one frame; the game goes on without the copy."}},
+      {"a road spawner inside its own road piece",
+       R"json({"templates": [ {"name": "Road", "components": [ {"type": "RoadSpawner", "roadPrefab": "/Road"} ]} ],
+               "objects": [ {"name": "Roads", "components": [ {"type": "RoadSpawner", "roadPrefab": "/Road"} ]} ]})json",
+       {"error Spawn refused: /Road copied by RoadSpawner of /Road"}},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = Citydrive("--headless --dt 0.02 --frames 30 " + Data() + " --scene-file " +
+                                File("runaway.json", c.json));
+    EXPECT_EQ(r.exitCode, 0) << c.what << "\n" << r.out.substr(0, 4000);
+    for (const std::string& line : c.lines) {
+      const size_t at = r.out.find(line);
+      EXPECT_NE(at, std::string::npos) << c.what << ": " << line << "\n" << r.out.substr(0, 4000);
+      EXPECT_EQ(r.out.find(line, at + 1), std::string::npos) << c.what << ": told once: " << line;
+    }
+  }
+  // A file that never ends is not read at all.
+  const Outcome zero = Citydrive("--headless --frames 10 " + Data() + " --scene-file /dev/zero");
+  EXPECT_EQ(zero.exitCode, 1);
+  EXPECT_EQ(zero.out, "error /dev/zero: cannot be read (not a regular file)\n");
 }
 
 TEST_F(Runner, ChecksEveryLevelOfTheBuild) {
