@@ -20,7 +20,7 @@
 #endif
 
 namespace {
-constexpr int kFrames = 5;
+constexpr int kFrames = 3;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -52,7 +52,7 @@ class Subsystem {
 /// nullptr) with one error line naming what was copied and by whom, and the game goes on.
 struct SpawnLimits {
   static constexpr size_t kObjects = 200000;         // objects of the scene, templates included
-  static constexpr size_t kObjectsPerFrame = 20000;  // objects made by copying in one frame
+  static constexpr size_t kObjectsPerFrame = 10000;  // objects made by copying in one frame
   static constexpr int kNestedActivations = 32;      // copies made while copies start, nested
   static constexpr int kDepth = 256;                 // objects nested in one another
 };

@@ -203,9 +203,9 @@ TEST_F(Runner, LevelDataThatWouldTakeTheGameDownIsRefusedAndTheGameGoesOn) {
                                                     "roadPoolSize": 2147483647} ]},
                  {"name": "Traffic", "components": [ {"type": "TrafficSpawner", "carPrefabs": ["/Car"],
                                                       "maxCars": 2147483647} ]} ]})json",
-       {"error Spawn refused: /Road copied by RoadSpawner of /Roads would make more than 20000 "
+       {"error Spawn refused: /Road copied by RoadSpawner of /Roads would make more than 10000 "
         "objects copied in one frame; the game goes on without the copy.",
-        "error Spawn refused: /Car copied by TrafficSpawner of /Traffic would make more than 20000 "
+        "error Spawn refused: /Car copied by TrafficSpawner of /Traffic would make more than 10000 "
         "objects copied in one frame; the game goes on without the copy."}},
       {"a road spawner inside its own road piece",
        R"json({"templates": [ {"name": "Road", "components": [ {"type": "RoadSpawner", "roadPrefab": "/Road"} ]} ],

@@ -35,10 +35,10 @@ const Case kCases[] = {
     {"a pool of 2147483647",
      R"({"templates": [ {"name": "Car", "children": [ {"name": "Body"}, {"name": "Wheel"} ]} ],
          "objects": [ {"name": "Pool", "components": [ {"type": "FuzzSpawner", "source": "/Car", "count": 2147483647} ]} ]})",
-     "copied by FuzzSpawner of /Pool would make more than 20000 objects copied in one frame"},
+     "copied by FuzzSpawner of /Pool would make more than 10000 objects copied in one frame"},
     {"a spawner that copies every frame",
      R"({"templates": [ {"name": "Car", "children": [ {"name": "Body"}, {"name": "Wheel"} ]} ],
-         "objects": [ {"name": "Pool", "components": [ {"type": "FuzzSpawner", "source": "/Car", "count": 19000, "everyFrame": true} ]} ]})",
+         "objects": [ {"name": "Pool", "components": [ {"type": "FuzzSpawner", "source": "/Car", "count": 9000, "everyFrame": true} ]} ]})",
      "copied by FuzzSpawner of /Pool would make more than 200000 objects in the scene"},
     {"copies of itself under itself every frame, each copying again",
      R"({"objects": [ {"name": "Chain", "components": [ {"type": "FuzzSpawner", "source": "/Chain", "underSelf": true, "everyFrame": true} ]} ]})",
@@ -54,7 +54,7 @@ TEST(SpawnLimits, RunawayCopiesAreRefusedWithOneLineAndTheGameGoesOn) {
     std::string error;
     ASSERT_TRUE(cd::LoadSceneText(engine, c.json, "runaway.json", error))
         << c.what << ": " << error;
-    for (int frame = 0; frame < 12; ++frame) engine.Frame(0.02);
+    for (int frame = 0; frame < 24; ++frame) engine.Frame(0.02);
     EXPECT_LE(engine.ObjectCount(), cd::SpawnLimits::kObjects) << c.what;
     EXPECT_GE(cd::Log::Count(cd::LogLevel::Error, c.refusal), 1) << c.what;
     int refusals = 0;
