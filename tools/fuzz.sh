@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A long fuzzing campaign of level files through the whole game:  tools/fuzz.sh MINUTES [WORKERS]
 #
-# Builds build/fuzz-game (clang, libFuzzer, AddressSanitizer + UndefinedBehaviorSanitizer, every
+# Builds build/fuzz-game (or $CD_FUZZ_BUILD; clang, libFuzzer, AddressSanitizer + UndefinedBehaviorSanitizer, every
 # module, so loaded files are played by the game's own scripts), then runs WORKERS forked workers
 # (4 by default, at low priority: the machine is shared) for MINUTES minutes over its corpus, the
 # seed corpus and every shipped level. Each input may take at most 1 s and 2 GB. It closes with the
@@ -16,7 +16,7 @@ if ! [[ $minutes =~ ^[0-9]+$ && $minutes -gt 0 && $workers =~ ^[0-9]+$ && $worke
   exit 2
 fi
 
-build=build/fuzz-game
+build=${CD_FUZZ_BUILD:-build/fuzz-game}  # another build folder of the same kind may be named
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DCD_FUZZ=ON -DCD_TESTS=OFF -DCD_BENCH=OFF >/dev/null
 nice cmake --build "$build" -j "$workers" --target fuzz_level
