@@ -569,6 +569,16 @@ bool LoadBuildList(const std::string& folder, BuildList& out, std::string& error
   const std::string path = folder + "/build.json";
   std::string text;
   if (!ReadTextFile(path, text, error)) return false;
+  LimitsCheck limits(text);
+  try {
+    json::sax_parse(text, &limits);
+  } catch (const json::exception& e) {  // not expected: the check reports through its handler
+    limits.message = std::string("not valid JSON: ") + e.what();
+  }
+  if (!limits.message.empty()) {
+    error = path + ": " + limits.message;
+    return false;
+  }
   try {
     const json j = json::parse(text);
     if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {

@@ -243,7 +243,8 @@ TEST(BuildList, ListsScenesBesideItAndRefusesPathsThatLeave) {
        {Case{R"({"scenes": ["a.json", "b.json"]})", true},
         Case{R"({"scenes": ["../secret.json"]})", false},
         Case{R"({"scenes": ["/etc/passwd"]})", false}, Case{R"({"scenes": [3]})", false},
-        Case{R"({"levels": []})", false}, Case{R"({"scenes": [)", false}}) {
+        Case{R"({"levels": []})", false}, Case{R"({"scenes": [)", false},
+        Case{R"({"scenes": ["a.json"], "x": 1e999})", false}}) {
     std::ofstream(dir / "build.json") << c.text;
     cd::BuildList b;
     std::string error;
@@ -252,7 +253,10 @@ TEST(BuildList, ListsScenesBesideItAndRefusesPathsThatLeave) {
       EXPECT_EQ(b.PathOf(1), (dir / "b.json").string());
       EXPECT_EQ(b.PathOf(2), "");
     } else {
-      EXPECT_NE(error.find("build.json"), std::string::npos) << error;
+      const std::string after = error.substr(error.find("build.json: ") + 12);
+      EXPECT_TRUE(after.rfind("/scenes", 0) == 0 || after.rfind("not valid JSON: line 1", 0) == 0 ||
+                  after.rfind("expected {", 0) == 0)
+          << "a place, or the shape expected: " << error;
     }
   }
 
