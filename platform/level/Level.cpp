@@ -148,7 +148,8 @@ class LimitsCheck {
         }
       }
       message = "not valid JSON: line " + std::to_string(line) + ", column " +
-                std::to_string(column) + ": the number " + token +
+                std::to_string(column) + ": the number " +
+                (token.size() > 40 ? token.substr(0, 37) + "..." : token) +
                 " is too large for any number type";
     }
     return false;
