@@ -75,7 +75,8 @@ bool LoadEvents(const std::string& path, std::vector<TimedEvent>& out, std::stri
     } else if (e.contains("axis")) {
       t.kind = TimedEvent::Kind::Axis;
       t.text = text("axis");
-      if (!e.contains("value") || !e["value"].is_number()) {
+      if (!e.contains("value") || !e["value"].is_number() ||
+          !(std::fabs(e["value"].get<double>()) <= 1e6)) {
         error = where + "expected \"value\": a number for the axis";
         return false;
       }

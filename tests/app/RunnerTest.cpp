@@ -150,8 +150,9 @@ TEST_F(Runner, EventsHoldPressesAndPressAtScreenPoints) {
     EXPECT_EQ(ActiveIn(dump, "/Lamp"), c.lamp) << c.events;
     EXPECT_EQ(ActiveIn(dump, "/Flag"), c.flag) << c.events;
   }
-  for (const char* wrong : {R"([{"frame": 1, "press": [1]}])",
-                            R"([{"frame": 1, "press": "/Canvas/Hold", "hold": -1}])"}) {
+  for (const char* wrong :
+       {R"([{"frame": 1, "press": [1]}])", R"([{"frame": 1, "press": "/Canvas/Hold", "hold": -1}])",
+        R"([{"frame": 1, "axis": "Throttle", "value": 1e39}])"}) {
     const Outcome r = Citydrive("--headless --frames 1 " + Data() + " --scene-file " + scene +
                                 " --events " + File("wrong.json", wrong));
     EXPECT_EQ(r.exitCode, 2) << wrong << "\n" << r.out;
