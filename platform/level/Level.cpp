@@ -122,6 +122,11 @@ class LimitsCheck {
   bool binary(binary_t&) { return Value(); }
   bool start_object(std::size_t) { return Open(false); }
   bool key(string_t& k) {
+    if (++stack_.back().entries > SceneLimits::kListEntries) {
+      message = Pointer(stack_.size() - 1) + ": an object of more than " +
+                std::to_string(SceneLimits::kListEntries) + " entries";
+      return false;
+    }
     stack_.back().key = k;
     return true;
   }
