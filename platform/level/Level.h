@@ -27,7 +27,7 @@ namespace cd {
 struct SceneLimits {
   static constexpr size_t kFileBytes = size_t(16) << 20;  // 16 MiB of JSON text
   static constexpr size_t kObjects = 100000;              // objects and template objects together
-  static constexpr size_t kListEntries = 100000;          // entries of any one JSON list
+  static constexpr size_t kListEntries = 100000;          // entries of any one JSON list or object
   static constexpr int kObjectDepth = 64;                 // objects nested in children
   static constexpr int kJsonDepth = 256;                  // lists and objects nested in the JSON
 };

@@ -184,6 +184,15 @@ TEST(SceneFile, EveryLimitIsHeldWithThePlaceThatBreaksIt) {
       {R"({"objects": [ {"name": "a", "components": [ {"type": "FuzzEverything", "ints": [)" +
            repeat("1", cd::SceneLimits::kListEntries + 1) + "]} ]} ]}",
        "/objects/0/components/0/ints: a list of more than 100000 entries"},
+      {R"({"assets": {)" +
+           [] {
+             std::string s;
+             for (size_t i = 0; i <= cd::SceneLimits::kListEntries; ++i)
+               s += (i ? ",\"a" : "\"a") + std::to_string(i) + R"(": {"type": "FuzzAsset"})";
+             return s;
+           }() +
+           "}}",
+       "/assets: an object of more than 100000 entries"},
       {R"({"objects": [ {"name": "a", "children": [)" + repeat(R"({"name": "c"})", half) +
            R"(]}, {"name": "b", "children": [)" + repeat(R"({"name": "c"})", half) + "]} ]}",
        "/objects/1/children/49998: more than 100000 objects in one scene"},
