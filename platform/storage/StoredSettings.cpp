@@ -356,9 +356,9 @@ bool StoredSettings::Commit() {
     const std::string why = OneLine(sqlite3_errmsg(db_));
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     if (!failing_)
-      Log::Error("Stored settings: cannot write " + path_ + " (" + why + "); " +
-                 std::to_string(dirty_.size()) +
-                 " changed value(s) are kept in memory and written again at the next commit.");
+      Log::Error("Stored settings: cannot write " + path_ + " (" + why +
+                 "); progress is not being saved until it can be written again (" +
+                 std::to_string(dirty_.size()) + " changed value(s) are kept in memory).");
     failing_ = true;
     return false;
   }
