@@ -4,9 +4,8 @@
 # Builds build/fuzz-game, or the folder $CD_FUZZ_BUILD names (clang, libFuzzer, AddressSanitizer +
 # UndefinedBehaviorSanitizer; with every module, loaded files are played by the game's own
 # scripts; a folder configured with CD_SKIP_MODULES plays the engine alone), then runs WORKERS
-# forked workers
-# (4 by default, at low priority: the machine is shared) for MINUTES minutes over its corpus, the
-# seed corpus and every shipped level. Each input may take at most 1 s and 2 GB. It closes with the
+# forked workers (4 by default, at low priority: the machine is shared) for MINUTES minutes over
+# its corpus, the seed corpus and every shipped level. Each input may take at most 1 s and 2 GB. It closes with the
 # figures: executions, crashes, hangs over 1 s, leaks and out-of-memory kills, and leaves the log,
 # the corpus it grew and any failing inputs in <build folder>/campaign-<time>/.
 set -euo pipefail
