@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "platform/level/Level.h"
@@ -50,11 +51,34 @@ bool LoadEvents(const std::string& path, std::vector<TimedEvent>& out, std::stri
       t.text = text("call");
     } else if (e.contains("press")) {
       t.kind = TimedEvent::Kind::Press;
-      t.text = text("press");
+      const json& p = e["press"];
+      if (p.is_array()) {
+        if (p.size() != 2 || !p[0].is_number() || !p[1].is_number() ||
+            !(std::fabs(p[0].get<double>()) < 1e6 && std::fabs(p[1].get<double>()) < 1e6)) {
+          error = where + "expected \"press\": a button path or a screen point [x, y] in pixels";
+          return false;
+        }
+        t.atPoint = true;
+        t.point[0] = p[0].get<float>();
+        t.point[1] = p[1].get<float>();
+        t.text =
+            "[" + std::to_string(int(t.point[0])) + ", " + std::to_string(int(t.point[1])) + "]";
+      } else {
+        t.text = text("press");
+      }
+      if (e.contains("hold")) {
+        const json& h = e["hold"];
+        if (!h.is_number() || !(h.get<double>() >= 0 && h.get<double>() <= 86400)) {
+          error = where + "expected \"hold\": seconds to hold the press (0 to 86400)";
+          return false;
+        }
+        t.hold = h.get<double>();
+      }
     } else if (e.contains("axis")) {
       t.kind = TimedEvent::Kind::Axis;
       t.text = text("axis");
-      if (!e.contains("value") || !e["value"].is_number()) {
+      if (!e.contains("value") || !e["value"].is_number() ||
+          !(std::fabs(e["value"].get<double>()) <= 1e6)) {
         error = where + "expected \"value\": a number for the axis";
         return false;
       }

@@ -6,6 +6,10 @@
 //   {"frame": 120, "call": "internetCheck.RetryConnection"}     a button operation (with its
 //   {"frame": 200, "call": "/Canvas/Menu:MenuManager.SceneLoad(3)"}  argument, if any)
 //   {"time": 2.5, "press": "/Canvas/Pause"}                     press and release a button
+//   {"time": 4.0, "press": "/Canvas/Gas", "hold": 1.5}          hold it for 1.5 s of real time
+//   {"frame": 90, "press": [960, 540]}                          press at a screen point, as a
+//                                                               finger would (pixels of the
+//                                                               screen; headless 1920 × 1080)
 //   {"time": 3.0, "axis": "Throttle", "value": 1}               set an input axis
 //   {"frame": 10, "network": "off"}                             make the network go off or on
 //   {"frame": 30, "key": "Escape"}                              press a key (an SDL key name)
@@ -17,10 +21,20 @@ struct TimedEvent {
   long long frame = -1;  // -1: by time
   double time = 0;
   enum class Kind { Call, Press, Axis, Network, Key } kind = Kind::Call;
-  std::string text;  // the call, the button path, the axis name or the key name
-  int scancode = 0;  // the key's SDL scancode
-  float value = 0;   // axis value
-  bool on = false;   // network
+  std::string text;      // the call, the button path, the axis name or the key name
+  int scancode = 0;      // the key's SDL scancode
+  float value = 0;       // axis value
+  bool on = false;       // network
+  bool atPoint = false;  // a press at `point` rather than of the button at `text`
+  float point[2] = {0, 0};
+  double hold = 0;  // seconds of real time a press is held; 0: a tap
+};
+
+/// A press being held, let go once the simulated real time reaches `until`.
+struct HeldPress {
+  double until = 0;
+  TimedEvent event;
+  long long pointer = 0;  // the finger, for presses at a point
 };
 
 /// Reads the events file; false with `error` naming the file, the entry and what was expected.

@@ -61,7 +61,6 @@ Game::Game(const GameOptions& o) : vsync_(o.vsync), dataDir_(o.dataDir) {
   engine.SetSceneBuilder(
       [this, fromBuild = cd::MakeSceneBuilder(build, &sceneFailure_)](cd::Engine& e, int index) {
         if (index != overrideIndex_) return fromBuild(e, index);
-        overrideIndex_ = -1;
         if (cd::LoadSceneFile(e, overrideFile_, sceneFailure_)) return true;
         cd::Log::Error(sceneFailure_);
         return false;

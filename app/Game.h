@@ -43,7 +43,8 @@ class Game {
   const std::string& Error() const { return error_; }
   /// The message of the last scene file the build refused.
   const std::string& SceneFailure() const { return sceneFailure_; }
-  /// Plays this scene file as scene `index` instead of the build's, once, for --scene-file.
+  /// Plays this scene file as scene `index` instead of the build's, for --scene-file: each time
+  /// that index loads (a restart, a continue), so the file stays the level.
   void OverrideScene(int index, std::string file) {
     overrideIndex_ = index;
     overrideFile_ = std::move(file);

@@ -1,6 +1,7 @@
 // citydrive: plays the game in a window, or, where there is no display, runs the headless demo.
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +31,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/UiSystem.h"
 
 namespace {
 
@@ -85,6 +87,12 @@ int CheckLevels(const std::string& levels) {
 
 void DumpObject(const cd::GameObject& o, nlohmann::json& list) {
   nlohmann::json j = {{"path", o.Path()}, {"active", o.ActiveInScene()}};
+  // Where it is in the world, and which way it faces: degrees about the vertical, 0 along +Z,
+  // 90 along +X.
+  const cd::Vec3 p = o.Position();
+  const cd::Vec3 f = o.Forward();
+  j["position"] = {p.x, p.y, p.z};
+  j["heading"] = std::atan2(f.x, f.z) * 180.0 / 3.14159265358979323846;
   if (const auto* label = o.GetComponent<cd::Label>()) j["text"] = label->text;
   if (const auto* image = o.GetComponent<cd::Image>()) {
     const cd::Color c = image->colour;
@@ -116,6 +124,38 @@ void FeedKey(Game& game, int scancode, bool down) {
   game.FeedEvent(ev);
 }
 
+// Lets go of a press: of its button (found again, it may have gone) or of its finger.
+void Release(const HeldPress& h, Game& game) {
+  if (h.event.atPoint) {
+    game.ui().PointerUp({h.event.point[0], h.event.point[1]}, h.pointer);
+    return;
+  }
+  cd::GameObject* o = game.engine.FindPath(h.event.text);
+  if (cd::Button* b = o ? o->GetComponent<cd::Button>() : nullptr) b->Release(true);
+}
+
+// A press of a button or at a screen point, held for its time or let go at once (a tap).
+void ApplyPress(const TimedEvent& e, Game& game, double now, std::vector<HeldPress>& held) {
+  HeldPress h{now + e.hold, e, 0};
+  if (e.atPoint) {
+    static long long nextFinger = 1000;  // apart from the mouse and real fingers
+    h.pointer = nextFinger++;
+    game.ui().PointerDown({e.point[0], e.point[1]}, h.pointer);
+  } else {
+    cd::GameObject* o = game.engine.FindPath(e.text);
+    cd::Button* b = o ? o->GetComponent<cd::Button>() : nullptr;
+    if (!b || !o->ActiveInScene()) {
+      cd::Log::Error("Event: no active button at " + e.text + ".");
+      return;
+    }
+    b->Press();
+  }
+  if (e.hold > 0)
+    held.push_back(std::move(h));
+  else
+    Release(h, game);
+}
+
 // `keysUp`: keys pressed by events, to be let go before the next frame.
 void Apply(const TimedEvent& e, Game& game, std::vector<int>& keysUp) {
   switch (e.kind) {
@@ -132,15 +172,8 @@ void Apply(const TimedEvent& e, Game& game, std::vector<int>& keysUp) {
     case TimedEvent::Kind::Axis:
       game.input().SetAxis(e.text, e.value);
       break;
-    case TimedEvent::Kind::Press: {
-      cd::GameObject* o = game.engine.FindPath(e.text);
-      cd::Button* b = o ? o->GetComponent<cd::Button>() : nullptr;
-      if (b && o->ActiveInScene())
-        b->Click();
-      else
-        cd::Log::Error("Event: no active button at " + e.text + ".");
+    case TimedEvent::Kind::Press:  // ApplyPress, which can hold it
       break;
-    }
   }
 }
 
@@ -223,8 +256,12 @@ int main(int argc, char** argv) {
     DailyRoad::Day = opt.daily;
     if (opt.scene == 0) opt.scene = PooledHighwayScene(levels);
   }
+  // A refused scene is told once: headless, the log already wrote it out.
+  const auto sceneFailed = [&] {
+    if (!opt.headless) std::fprintf(stderr, "citydrive: %s\n", game.SceneFailure().c_str());
+  };
   if (!engine.LoadSceneNow(opt.scene)) {
-    std::fprintf(stderr, "citydrive: %s\n", game.SceneFailure().c_str());
+    sceneFailed();
     return 1;
   }
   timings.Stage("scene-load");
@@ -246,6 +283,7 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   double simulated = 0;
   std::vector<int> keysUp;
+  std::vector<HeldPress> held;
   for (long long f = 1; frames < 0 || f <= frames; ++f) {
     double realStep = step;
     timings.FrameStart();
@@ -272,9 +310,19 @@ int main(int argc, char** argv) {
       if (e.frame == -2) continue;  // done
       const bool due = e.frame >= 0 ? e.frame == f : e.time <= simulated;
       if (!due) continue;
-      Apply(e, game, keysUp);
+      if (e.kind == TimedEvent::Kind::Press)
+        ApplyPress(e, game, simulated, held);
+      else
+        Apply(e, game, keysUp);
       e.frame = -2;
     }
+    for (size_t i = 0; i < held.size();)
+      if (held[i].until <= simulated + 1e-9) {
+        Release(held[i], game);
+        held.erase(held.begin() + std::ptrdiff_t(i));
+      } else {
+        ++i;
+      }
     if (director && !director->Step(game)) break;
     if (autopilot && (!director || director->Driving())) {
       if (RouteAutopilot::FindRoute(engine))
@@ -286,7 +334,7 @@ int main(int argc, char** argv) {
     if (f == 1) timings.Stage("first-frame");
     simulated += realStep;
     if (!engine.SceneOk()) {
-      std::fprintf(stderr, "citydrive: %s\n", game.SceneFailure().c_str());
+      sceneFailed();
       exitCode = 1;
       break;
     }

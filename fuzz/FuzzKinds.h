@@ -47,3 +47,23 @@ struct FuzzEverything : cd::Component {
     f.Add("objects", &FuzzEverything::objects).Add("assets", &FuzzEverything::assets);
   }
 };
+
+// Copies an object when it starts, `count` times, and again every frame with `everyFrame`: the
+// pattern of the game's pools and spawners, so that fuzzed files reach the copying budgets.
+struct FuzzSpawner : cd::Component {
+  CD_COMPONENT(FuzzSpawner)
+  cd::Ref<cd::GameObject> source;
+  int32_t count = 1;
+  bool everyFrame = false;
+  bool underSelf = false;  // copies go under this object instead of the scene root
+  int32_t made = 0;
+  static void Declare(cd::Fields<FuzzSpawner>& f) {
+    f.Add("source", &FuzzSpawner::source).Add("count", &FuzzSpawner::count);
+    f.Add("everyFrame", &FuzzSpawner::everyFrame).Add("underSelf", &FuzzSpawner::underSelf);
+  }
+  void OnActivate() override { Copy(); }
+  void OnFrameTick() override {
+    if (everyFrame) Copy();
+  }
+  void Copy();
+};

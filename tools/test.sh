@@ -31,9 +31,10 @@ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_CO
   "-DCD_SKIP_MODULES=physics;vehicle;character;nav;anim;input;audio;render;ui;ads;app_platform" >/dev/null
 cmake --build build/fuzz -j "$jobs" --target fuzz_level
 mkdir -p build/fuzz/corpus
+# The short run; tools/fuzz.sh MINUTES runs a long campaign through the whole game.
 build/fuzz/fuzz/fuzz_level -max_total_time="${CD_FUZZ_SECONDS:-60}" -timeout=10 -rss_limit_mb=2048 \
   -artifact_prefix=build/fuzz/ \
-  build/fuzz/corpus fuzz/corpus 2>&1 | tail -n 3
+  build/fuzz/corpus fuzz/corpus levels 2>&1 | tail -n 3
 echo "fuzz: no crash"
 
 # One closing line for both runs of the suite.

@@ -107,8 +107,74 @@ GameObject* Engine::Spawn(const GameObject& source) {
   return Spawn(source, source.Position(), source.Rotation());
 }
 
+std::string Engine::Running() const {
+  if (!running_) return "no script";
+  return running_->type().name + " of " + running_->gameObject().Path();
+}
+
+Engine::SpawnLimit Engine::SpawnRefusal(const GameObject& source, const GameObject* parent,
+                                        size_t& size) const {
+  if (activationWave_ > SpawnLimits::kNestedActivations) return SpawnLimit::Nested;
+  // The cheap answers first: once a budget is spent, every further try costs next to nothing.
+  if (copiedThisFrame_ >= SpawnLimits::kObjectsPerFrame) return SpawnLimit::PerFrame;
+  if (objects_.size() >= SpawnLimits::kObjects) return SpawnLimit::InScene;
+  int depth = 0;
+  for (const GameObject* p = parent; p; p = p->parent_) ++depth;
+  // The size and height of the tree without recursion, and no further than the budgets allow.
+  const size_t room = std::min(SpawnLimits::kObjectsPerFrame - copiedThisFrame_,
+                               SpawnLimits::kObjects - objects_.size());
+  size = 0;
+  std::vector<std::pair<const GameObject*, int>> stack{{&source, depth + 1}};
+  while (!stack.empty()) {
+    const auto [o, d] = stack.back();
+    stack.pop_back();
+    if (d > SpawnLimits::kDepth) return SpawnLimit::Depth;
+    if (++size > room)
+      return copiedThisFrame_ + size > SpawnLimits::kObjectsPerFrame ? SpawnLimit::PerFrame
+                                                                     : SpawnLimit::InScene;
+    for (const GameObject* c : o->children_) stack.emplace_back(c, d + 1);
+  }
+  return SpawnLimit::None;
+}
+
+void Engine::RefuseSpawn(const GameObject& source, SpawnLimit why) {
+  // One line for each kind of refusal, however often scripts ask again: by the name of what is
+  // copied and the kind of script, as copies of copies have paths of their own.
+  const ComponentType* type = running_ ? &running_->type() : nullptr;
+  if (refusals_.size() >= 100 ||
+      !refusals_.emplace(std::hash<std::string>{}(source.name), type, int(why)).second)
+    return;
+  std::string what;
+  switch (why) {
+    case SpawnLimit::Nested:
+      what = "copies that make copies as they start, nested more than " +
+             std::to_string(SpawnLimits::kNestedActivations) + " deep";
+      break;
+    case SpawnLimit::PerFrame:
+      what = "more than " + std::to_string(SpawnLimits::kObjectsPerFrame) +
+             " objects copied in one frame";
+      break;
+    case SpawnLimit::InScene:
+      what = "more than " + std::to_string(SpawnLimits::kObjects) + " objects in the scene";
+      break;
+    case SpawnLimit::Depth:
+      what = "objects nested more than " + std::to_string(SpawnLimits::kDepth) + " deep";
+      break;
+    case SpawnLimit::None:
+      return;
+  }
+  Log::Error("Spawn refused: " + source.Path() + " copied by " + Running() + " would make " + what +
+             "; the game goes on without the copy.");
+}
+
 GameObject* Engine::Spawn(const GameObject& source, Vec3 position, Quat rotation,
                           GameObject* parent) {
+  size_t size = 0;
+  if (const SpawnLimit why = SpawnRefusal(source, parent, size); why != SpawnLimit::None) {
+    RefuseSpawn(source, why);
+    return nullptr;
+  }
+  copiedThisFrame_ += size;
   Remap remap;
   std::vector<std::pair<const Component*, Component*>> comps;
   // Built detached and inactive, so that no script of the copy is queued before its settings
@@ -128,6 +194,7 @@ GameObject* Engine::Spawn(const GameObject& source, Vec3 position, Quat rotation
     comps.emplace_back(c.get(), copy);
   }
   for (const GameObject* child : source.children_) CloneTree(*child, root, remap, comps);
+  remap.Sort();
   for (auto& [from, to] : comps) {
     for (const FieldInfo& f : from->type_->fields) {
       void* holderFrom = const_cast<Component*>(from);
@@ -197,6 +264,7 @@ void Engine::ObjectActiveChanged(GameObject& o) {
           activationQueue_.push_back(c);
         }
       } else if (!c->live_) {
+        ++liveGeneration_;
         c->live_ = true;
         c->OnReactivate();
       }
@@ -205,6 +273,7 @@ void Engine::ObjectActiveChanged(GameObject& o) {
     for (auto& up : o.components_) {
       Component* c = up.get();
       if (!c->live_) continue;
+      ++liveGeneration_;
       c->live_ = false;
       StopRoutines(*c);
       c->OnDeactivate();
@@ -214,7 +283,11 @@ void Engine::ObjectActiveChanged(GameObject& o) {
 
 void Engine::RunActivation() {
   std::vector<Component*> batch;
+  activationWave_ = 0;
   while (!activationQueue_.empty()) {
+    // Copies past the nesting budget are refused, so the waves end; only a script that adds
+    // components as it starts could go on, and what it adds waits for the next frame.
+    if (++activationWave_ > 2 * SpawnLimits::kNestedActivations) break;
     batch.swap(activationQueue_);
     activationQueue_.clear();
     std::sort(batch.begin(), batch.end(),
@@ -223,12 +296,16 @@ void Engine::RunActivation() {
       c->queued_ = false;
       if (c->activated_ || !c->object_->activeInScene_) continue;
       c->activated_ = true;
+      ++liveGeneration_;
       c->live_ = true;
       tickListsDirty_ = true;
+      running_ = c;
       c->OnActivate();
+      running_ = nullptr;
     }
     batch.clear();
   }
+  activationWave_ = 0;
 }
 
 void Engine::RebuildTickLists() {
@@ -304,7 +381,9 @@ void Engine::RunRoutines() {
     if (w.kind == WaitKind::GameTime) ready = time.gameClock + kTimeEpsilon >= w.until;
     if (w.kind == WaitKind::RealTime) ready = time.realTime + kTimeEpsilon >= w.until;
     if (!ready) continue;
+    running_ = routines_[i].owner;
     h.resume();
+    running_ = nullptr;
     if (h.done()) routines_[i].cancelled = true;
   }
   runningRoutines_ = false;
@@ -314,14 +393,21 @@ void Engine::RunRoutines() {
 // Destruction and scene loads ---------------------------------------------------------------
 
 void Engine::DestroyNow(GameObject* root) {
+  DestroyNow(std::vector<GameObject*>{root});
+}
+
+void Engine::DestroyNow(const std::vector<GameObject*>& roots) {
+  // All trees in one pass over the engine's lists: a scene of many thousand roots must not cost
+  // their square to unload.
   std::vector<GameObject*> tree;
-  CollectTree(root, tree);
+  for (GameObject* root : roots) CollectTree(root, tree);
   for (GameObject* o : tree) o->destroying_ = true;
   for (GameObject* o : tree) {
     for (auto& up : o->components_) {
       Component* c = up.get();
       StopRoutines(*c);
       if (c->live_) {
+        ++liveGeneration_;
         c->live_ = false;
         c->OnDeactivate();
       }
@@ -329,19 +415,17 @@ void Engine::DestroyNow(GameObject* root) {
     }
   }
   CompactRoutines();
-  if (root->parent_) {
-    std::erase(root->parent_->children_, root);
-  } else {
-    std::erase(root->template_ ? templates_ : roots_, root);
+  const auto destroying = [](const GameObject* o) { return o->destroying_; };
+  for (GameObject* root : roots) {
+    if (root->parent_) std::erase(root->parent_->children_, root);
+    root->parent_ = nullptr;
   }
-  root->parent_ = nullptr;
-  for (GameObject* o : tree)
-    for (auto& up : o->components_)
-      if (up->queued_) std::erase(activationQueue_, up.get());
-  // One pass over the scene's components; the tree's objects are the ones marked destroying.
-  if (!root->template_)
-    std::erase_if(components_, [](const Component* c) { return c->object_->destroying_; });
+  std::erase_if(roots_, destroying);
+  std::erase_if(templates_, destroying);
+  std::erase_if(activationQueue_, [](const Component* c) { return c->object_->destroying_; });
+  std::erase_if(components_, [](const Component* c) { return c->object_->destroying_; });
   tickListsDirty_ = true;
+  ++liveGeneration_;
   // Free children before parents; every reference to them reads as empty from now on.
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
     GameObject* o = *it;
@@ -369,9 +453,11 @@ void Engine::EndOfFrameDestruction() {
 
 void Engine::UnloadScene() {
   for (Subsystem* s : subsystems_) s->SceneUnloading();
-  for (GameObject* r : std::vector<GameObject*>(roots_))
-    if (!r->persistent_) DestroyNow(r);
-  for (GameObject* t : std::vector<GameObject*>(templates_)) DestroyNow(t);
+  std::vector<GameObject*> going;
+  for (GameObject* r : roots_)
+    if (!r->persistent_) going.push_back(r);
+  DestroyNow(going);
+  DestroyNow(std::vector<GameObject*>(templates_));
   delayed_.clear();
   destroyQueue_.clear();
 }
@@ -387,6 +473,7 @@ bool Engine::LoadSceneNow(int sceneIndex) {
   time.levelTime = 0;
   physicsAccumulator_ = 0;
   firstFrameOfScene_ = true;
+  refusals_.clear();
   if (!builder_) {
     Log::Error("No scene builder is set; scene " + std::to_string(sceneIndex) + " is empty.");
     sceneOk_ = false;
@@ -399,8 +486,8 @@ bool Engine::LoadSceneNow(int sceneIndex) {
 void Engine::DestroyAll() {
   for (auto& e : routines_) e.cancelled = true;
   CompactRoutines();
-  for (GameObject* r : std::vector<GameObject*>(roots_)) DestroyNow(r);
-  for (GameObject* t : std::vector<GameObject*>(templates_)) DestroyNow(t);
+  DestroyNow(std::vector<GameObject*>(roots_));
+  DestroyNow(std::vector<GameObject*>(templates_));
   delayed_.clear();
   destroyQueue_.clear();
   activationQueue_.clear();
@@ -429,6 +516,7 @@ void Engine::Frame(double realStep) {
   time.gameClock += time.gameStep;
   time.realTime += time.realStep;
   ++time.frame;
+  copiedThisFrame_ = 0;
   detail::Clocks& clocks = detail::CurrentClocks();
   clocks = {time.gameClock, time.realTime, time.frame};
 
@@ -442,7 +530,11 @@ void Engine::Frame(double realStep) {
     if (tickListsDirty_) RebuildTickLists();
     time.inPhysicsTick = true;
     for (size_t i = 0; i < physicsTickers_.size(); ++i)
-      if (physicsTickers_[i]->live_) physicsTickers_[i]->OnPhysicsTick();
+      if (physicsTickers_[i]->live_) {
+        running_ = physicsTickers_[i];
+        physicsTickers_[i]->OnPhysicsTick();
+      }
+    running_ = nullptr;
     for (Subsystem* s : subsystems_) s->StepPhysics(Time::kFixedStep);
     for (Subsystem* s : subsystems_) s->DeliverContacts();
     time.inPhysicsTick = false;
@@ -452,7 +544,11 @@ void Engine::Frame(double realStep) {
   // 4. Frame ticks
   if (tickListsDirty_) RebuildTickLists();
   for (size_t i = 0; i < frameTickers_.size(); ++i)
-    if (frameTickers_[i]->live_) frameTickers_[i]->OnFrameTick();
+    if (frameTickers_[i]->live_) {
+      running_ = frameTickers_[i];
+      frameTickers_[i]->OnFrameTick();
+    }
+  running_ = nullptr;
 
   // 5. Routines
   RunRoutines();

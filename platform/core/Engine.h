@@ -14,10 +14,13 @@
 //   5. routines whose wait has ended
 //   6. destructions that are due; a requested scene load
 //   7. end-of-frame work of the subsystems (the stored settings commit here), then rendering
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -29,6 +32,20 @@
 namespace cd {
 
 class Subsystem;
+
+/// What the running game may make by copying. Level data can ask for any count, or for copies
+/// that copy themselves when they start; past one of these the copy is refused (Spawn returns
+/// nullptr) with one error line naming what was copied and by whom, and the game goes on.
+struct SpawnLimits {
+  static constexpr size_t kObjects = 200000;         // objects of the scene, templates included
+  static constexpr size_t kObjectsPerFrame = 10000;  // objects made by copying in one frame
+  static constexpr int kNestedActivations = 32;      // copies made while copies start, nested
+  static constexpr int kDepth = 256;                 // objects nested in one another
+};
+
+/// Builds the scene with a build index into the engine; returns false (after logging why) when
+/// the scene cannot be built.
+using SceneBuilder = std::function<bool(Engine&, int sceneIndex)>;
 
 class Engine {
  public:
@@ -48,6 +65,7 @@ class Engine {
   GameObject* CreateTemplate(std::string name);
   /// A copy of `source` (a template or a live object) with its children, components and
   /// settings. References that point inside `source` point to the matching part of the copy.
+  /// nullptr, with one error line, when the copy would break a SpawnLimits budget.
   GameObject* Spawn(const GameObject& source, Vec3 position, Quat rotation,
                     GameObject* parent = nullptr);
   GameObject* Spawn(const GameObject& source);
@@ -61,13 +79,23 @@ class Engine {
   GameObject* Find(std::string_view name) const;
   /// The object at a path "/Root/Child" (active or not, templates included); nullptr if none.
   GameObject* FindPath(std::string_view path) const;
-  /// The first live component of kind T, in scene order.
+  /// The first live component of kind T, in scene order. The answer is kept until a component
+  /// becomes live or stops being live: thousands of scripts may ask every frame.
   template <class T>
   T* FindComponent() const {
+    if (foundGeneration_ != liveGeneration_) {
+      found_.clear();
+      foundGeneration_ = liveGeneration_;
+    }
+    const void* key = &ServiceKey<T>::key;
+    for (const auto& [k, c] : found_)
+      if (k == key) return static_cast<T*>(c);
+    T* result = nullptr;
     for (Component* c : components_)
       if (c->live_)
-        if (auto* t = dynamic_cast<T*>(c)) return t;
-    return nullptr;
+        if ((result = dynamic_cast<T*>(c))) break;
+    found_.emplace_back(key, result);
+    return result;
   }
   template <class T>
   void FindComponents(std::vector<T*>& out) const {
@@ -175,7 +203,14 @@ class Engine {
   void RunRoutines();
   void EndOfFrameDestruction();
   void DestroyNow(GameObject* root);
+  void DestroyNow(const std::vector<GameObject*>& roots);
   void UnloadScene();
+  enum class SpawnLimit { None, Nested, PerFrame, InScene, Depth };
+  /// None when `source` may be copied now (with `size` objects); otherwise the budget it breaks.
+  SpawnLimit SpawnRefusal(const GameObject& source, const GameObject* parent, size_t& size) const;
+  void RefuseSpawn(const GameObject& source, SpawnLimit why);
+  /// The script that is running now, for messages ("RoadSpawner of /Spawner").
+  std::string Running() const;
   GameObject* CloneTree(const GameObject& src, GameObject* parent, Remap& remap,
                         std::vector<std::pair<const Component*, Component*>>& comps);
 
@@ -190,7 +225,13 @@ class Engine {
   std::vector<DelayedDestroy> delayed_;
   std::vector<Subsystem*> subsystems_;
   std::vector<std::pair<const void*, void*>> services_;
-  std::function<bool(Engine&, int)> builder_;
+  SceneBuilder builder_;
+  const Component* running_ = nullptr;  // the component whose hook runs now
+  size_t copiedThisFrame_ = 0;
+  int activationWave_ = 0;  // 1 while the first activations of a frame run, 2 for copies
+                            // they made, and so on; 0 outside activation
+  // Spawn refusals already written this scene: the copied name's hash, the script kind, why.
+  std::set<std::tuple<size_t, const ComponentType*, int>> refusals_;
   unsigned long long nextOrder_ = 1;
   double physicsAccumulator_ = 0;
   int sceneIndex_ = -1;
@@ -198,6 +239,9 @@ class Engine {
   bool sceneOk_ = true;
   bool firstFrameOfScene_ = true;
   bool tickListsDirty_ = true;
+  unsigned long long liveGeneration_ = 0;  // counts changes of which components are live
+  mutable unsigned long long foundGeneration_ = ~0ull;
+  mutable std::vector<std::pair<const void*, void*>> found_;  // FindComponent's answers
   bool quitRequested_ = false;
   bool runningRoutines_ = false;
 };

@@ -15,10 +15,6 @@
 
 namespace cd {
 
-/// Builds the scene with a build index into the engine; returns false (after logging why) when
-/// the scene cannot be built.
-using SceneBuilder = std::function<bool(Engine&, int sceneIndex)>;
-
 class EngineRunner final : public Engine {
  public:
   using Engine::DestroyAll;

@@ -8,6 +8,7 @@
 //     f.Add("Panel", &internetCheck::Panel);
 //     f.Op("SceneLoad", &internetCheck::SceneLoad);
 //   }
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,11 +41,29 @@ enum class FieldKind {
 /// Maps handles of a template's parts to the handles of their copies while spawning.
 struct Remap {
   std::vector<std::pair<Handle, Handle>> pairs;
+  /// Sorts the pairs so that lookups take a binary search: a large copy makes as many lookups
+  /// as it has pairs, which must not cost their square.
+  void Sort() {
+    std::sort(pairs.begin(), pairs.end(),
+              [](const auto& a, const auto& b) { return Less(a.first, b.first); });
+    sorted_ = true;
+  }
   Handle operator()(Handle h) const {
+    if (sorted_) {
+      auto it = std::lower_bound(pairs.begin(), pairs.end(), h,
+                                 [](const auto& p, Handle k) { return Less(p.first, k); });
+      return it != pairs.end() && it->first == h ? it->second : h;
+    }
     for (const auto& [from, to] : pairs)
       if (from == h) return to;
     return h;
   }
+
+ private:
+  static bool Less(Handle a, Handle b) {
+    return a.index != b.index ? a.index < b.index : a.generation < b.generation;
+  }
+  bool sorted_ = false;
 };
 
 struct EnumName {

@@ -1,10 +1,13 @@
 #include "platform/level/Level.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <unordered_map>
 
 #include "platform/core/AssetType.h"
@@ -14,7 +17,7 @@ namespace cd {
 namespace {
 
 using json = nlohmann::json;
-constexpr int kMaxDepth = 64;
+constexpr int kMaxDepth = SceneLimits::kObjectDepth;
 
 // Thrown inside the loader only; LoadSceneText turns it into the one message.
 struct Refusal {
@@ -63,6 +66,9 @@ std::string Escape(std::string_view key) {  // JSON pointer escaping
 
 float Number(const json& v, const std::string& where) {
   if (!v.is_number()) Refuse(where, "a number", v);
+  // Settings are 32-bit floats: a larger number would become infinity without a word.
+  if (v.is_number_float() && !(std::fabs(v.get<double>()) <= double(FLT_MAX)))
+    throw Refusal{where, "expected a number that fits a 32-bit float (at most 3.4e38 either way)"};
   return v.get<float>();
 }
 
@@ -95,6 +101,109 @@ Color ColourOf(const json& v, const std::string& where) {
   return c;
 }
 
+// A first pass over the text that holds it to the limits before any of it is built into a
+// document: lists and nesting stay bounded, and every syntax error gets its line and column.
+class LimitsCheck {
+ public:
+  using number_integer_t = json::number_integer_t;
+  using number_unsigned_t = json::number_unsigned_t;
+  using number_float_t = json::number_float_t;
+  using string_t = json::string_t;
+  using binary_t = json::binary_t;
+
+  explicit LimitsCheck(std::string_view text) : text_(text) {}
+
+  bool null() { return Value(); }
+  bool boolean(bool) { return Value(); }
+  bool number_integer(number_integer_t) { return Value(); }
+  bool number_unsigned(number_unsigned_t) { return Value(); }
+  bool number_float(number_float_t, const string_t&) { return Value(); }
+  bool string(string_t&) { return Value(); }
+  bool binary(binary_t&) { return Value(); }
+  bool start_object(std::size_t) { return Open(false); }
+  bool key(string_t& k) {
+    if (++stack_.back().entries > SceneLimits::kListEntries) {
+      message = Pointer(stack_.size() - 1) + ": an object of more than " +
+                std::to_string(SceneLimits::kListEntries) + " entries";
+      return false;
+    }
+    stack_.back().key = k;
+    return true;
+  }
+  bool end_object() { return Close(); }
+  bool start_array(std::size_t) { return Open(true); }
+  bool end_array() { return Close(); }
+  bool parse_error(std::size_t position, const std::string& token,
+                   const nlohmann::detail::exception& ex) {
+    // nlohmann's own message carries the line and column for syntax errors; a number too large
+    // for a double does not, so the place is worked out from the byte offset.
+    const std::string what = ex.what();
+    const size_t at = what.find("line ");
+    if (at != std::string::npos) {
+      message = "not valid JSON: " + what.substr(at);
+    } else {
+      size_t line = 1, column = 1;
+      const size_t end = std::min(position - std::min(position, token.size()), text_.size());
+      for (size_t i = 0; i < end; ++i) {
+        if (text_[i] == '\n') {
+          ++line;
+          column = 1;
+        } else {
+          ++column;
+        }
+      }
+      message = "not valid JSON: line " + std::to_string(line) + ", column " +
+                std::to_string(column) + ": the number " +
+                (token.size() > 40 ? token.substr(0, 37) + "..." : token) +
+                " is too large for any number type";
+    }
+    return false;
+  }
+
+  std::string message;  // empty when the text is within the limits
+
+ private:
+  struct Level {
+    bool list;
+    size_t entries = 0;
+    std::string key;
+  };
+
+  // The JSON pointer of the value the first `levels` open lists and objects lead to.
+  std::string Pointer(size_t levels) const {
+    std::string p;
+    for (size_t i = 0; i < levels; ++i) {
+      const Level& l = stack_[i];
+      p += "/" + (l.list ? std::to_string(l.entries - 1) : Escape(l.key));
+    }
+    return p.empty() ? "/" : p;
+  }
+  bool Value() {
+    if (stack_.empty() || !stack_.back().list) return true;
+    if (++stack_.back().entries <= SceneLimits::kListEntries) return true;
+    message = Pointer(stack_.size() - 1) + ": a list of more than " +
+              std::to_string(SceneLimits::kListEntries) + " entries";
+    return false;
+  }
+  bool Open(bool list) {
+    if (!Value()) return false;
+    if (int(stack_.size()) >= SceneLimits::kJsonDepth) {
+      message = Pointer(stack_.size()) + ": lists and objects nested deeper than " +
+                std::to_string(SceneLimits::kJsonDepth) + " levels";
+      return false;
+    }
+    stack_.push_back(Level{list});
+    return true;
+  }
+  bool Close() {
+    stack_.pop_back();
+    return true;
+  }
+
+  std::string_view text_;
+  std::vector<Level> stack_;
+};
+
 class Loader {
  public:
   Loader(Engine& e, std::string file) : engine_(e), file_(std::move(file)) {}
@@ -115,7 +224,8 @@ class Loader {
       Index(templates[i], "/templates/" + std::to_string(i), "", 0);
     for (size_t i = 0; i < objects.size(); ++i)
       Index(objects[i], "/objects/" + std::to_string(i), "", 0);
-    for (const auto& [path, entry] : paths_) CheckComponents(*entry.object, entry.where);
+    // In the order of the file, so that of several faults the first is the one named.
+    for (const PathEntry& entry : order_) CheckComponents(*entry.object, entry.where);
 
     // Everything is known to be well formed: build.
     for (size_t i = 0; i < templates.size(); ++i) Build(templates[i], nullptr, true, "");
@@ -184,8 +294,13 @@ class Loader {
                       "unknown key; expected name, tag, layer, active, position, rotation, scale, "
                       "components or children"};
     }
+    if (++objectCount_ > SceneLimits::kObjects)
+      throw Refusal{where,
+                    "more than " + std::to_string(SceneLimits::kObjects) + " objects in one scene"};
     const std::string path = parentPath + "/" + o["name"].get<std::string>();
-    paths_.emplace(path, PathEntry{&o, where});  // the first of equal names wins, as FindPath
+    // Names may repeat (traffic cars share theirs); only a reference to such a path is refused.
+    paths_[path].push_back(PathEntry{&o, where});
+    order_.push_back(PathEntry{&o, where});
     if (o.contains("tag") && !o["tag"].is_string()) Refuse(where + "/tag", "a text", o["tag"]);
     if (o.contains("layer")) CheckInt(o["layer"], where + "/layer");
     if (o.contains("active") && !o["active"].is_boolean())
@@ -193,8 +308,22 @@ class Loader {
     if (o.contains("position")) Vector<3>(o["position"], where + "/position");
     if (o.contains("rotation")) Vector<3>(o["rotation"], where + "/rotation");
     if (o.contains("scale")) Vector<3>(o["scale"], where + "/scale");
-    if (o.contains("components") && !o["components"].is_array())
-      Refuse(where + "/components", "a list of components", o["components"]);
+    if (o.contains("components")) {
+      const json& list = o["components"];
+      if (!list.is_array()) Refuse(where + "/components", "a list of components", list);
+      // The kind of every component is known before any reference is checked against it.
+      for (size_t i = 0; i < list.size(); ++i) {
+        const json& c = list[i];
+        const std::string cw = where + "/components/" + std::to_string(i);
+        if (!c.is_object()) Refuse(cw, "a component: an object with \"type\"", c);
+        if (!c.contains("type")) throw Refusal{cw, "expected \"type\": the kind of component"};
+        if (!c["type"].is_string())
+          Refuse(cw + "/type", "the kind of component as a text", c["type"]);
+        const std::string type = c["type"].get<std::string>();
+        if (!ComponentRegistry::Find(type))
+          throw Refusal{cw + "/type", "unknown component kind \"" + type + "\""};
+      }
+    }
     if (o.contains("children")) {
       const json& children = o["children"];
       if (!children.is_array()) Refuse(where + "/children", "a list of objects", children);
@@ -219,11 +348,8 @@ class Loader {
     for (size_t i = 0; i < list.size(); ++i) {
       const json& c = list[i];
       const std::string cw = where + "/components/" + std::to_string(i);
-      if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-        throw Refusal{cw, "expected a component: an object with \"type\""};
-      const std::string type = c["type"].get<std::string>();
+      const std::string type = c["type"].get<std::string>();  // checked when indexed
       const ComponentType* t = ComponentRegistry::Find(type);
-      if (!t) throw Refusal{cw + "/type", "unknown component kind \"" + type + "\""};
       for (const auto& [key, v] : c.items()) {
         if (key == "type") continue;
         const FieldInfo* f = t->Field(key);
@@ -305,8 +431,12 @@ class Loader {
     if (it == paths_.end())
       throw Refusal{where, "expected the path of an object of this scene, got \"" + path +
                                "\", which names nothing"};
+    if (it->second.size() > 1)
+      throw Refusal{where, "expected the path of one object, \"" + path + "\" names " +
+                               std::to_string(it->second.size()) + " (at " + it->second[0].where +
+                               " and " + it->second[1].where + ")"};
     if (f.kind != FieldKind::Component) return;
-    const json& o = *it->second.object;
+    const json& o = *it->second.front().object;
     if (o.contains("components"))
       for (const json& c : o["components"])
         if (Probe(c["type"].get<std::string>()) && f.isA(Probe(c["type"].get<std::string>())))
@@ -417,7 +547,9 @@ class Loader {
   Engine& engine_;
   std::string file_;
   std::map<std::string, std::shared_ptr<Asset>> assets_;
-  std::unordered_map<std::string, PathEntry> paths_;
+  std::unordered_map<std::string, std::vector<PathEntry>> paths_;
+  std::vector<PathEntry> order_;
+  size_t objectCount_ = 0;
   std::unordered_map<std::string, GameObject*> built_;
   std::unordered_map<std::string, std::unique_ptr<Component>> probes_;
   std::vector<std::pair<Component*, const json*>> pendingFields_;
@@ -435,6 +567,7 @@ std::string ParseMessage(const nlohmann::json::parse_error& e) {
 
 std::string BuildList::PathOf(int sceneIndex) const {
   if (sceneIndex < 0 || size_t(sceneIndex) >= scenes.size()) return {};
+  if (size_t(sceneIndex) < paths.size()) return paths[size_t(sceneIndex)];
   return folder + "/" + scenes[size_t(sceneIndex)];
 }
 
@@ -442,24 +575,52 @@ bool LoadBuildList(const std::string& folder, BuildList& out, std::string& error
   const std::string path = folder + "/build.json";
   std::string text;
   if (!ReadTextFile(path, text, error)) return false;
+  LimitsCheck limits(text);
+  try {
+    json::sax_parse(text, &limits);
+  } catch (const json::exception& e) {  // not expected: the check reports through its handler
+    limits.message = std::string("not valid JSON: ") + e.what();
+  }
+  if (!limits.message.empty()) {
+    error = path + ": " + limits.message;
+    return false;
+  }
   try {
     const json j = json::parse(text);
     if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
       error = path + ": expected {\"scenes\": [\"file.json\", ...]}";
       return false;
     }
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path realFolder = fs::canonical(folder, ec);
+    if (ec) {
+      error = path + ": cannot be read";
+      return false;
+    }
     out.folder = folder;
     out.scenes.clear();
+    out.paths.clear();
     for (size_t i = 0; i < j["scenes"].size(); ++i) {
       const json& s = j["scenes"][i];
       const std::string name = s.is_string() ? s.get<std::string>() : "";
+      const std::string where = path + ": /scenes/" + std::to_string(i) + ": ";
       // Scene files sit beside the build list: a name may not climb out of the folder.
-      if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') {
-        error = path + ": /scenes/" + std::to_string(i) +
-                ": expected the file name of a scene beside build.json";
+      if (name.empty() || name.find("..") != std::string::npos || name.front() == '/' ||
+          name.find('\0') != std::string::npos) {
+        error = where + "expected the file name of a scene beside build.json";
+        return false;
+      }
+      // Nor may a symbolic link lead out of it: the real path is what is read.
+      const fs::path real = fs::weakly_canonical(realFolder / name, ec);
+      const auto [end, rest] =
+          std::mismatch(realFolder.begin(), realFolder.end(), real.begin(), real.end());
+      if (ec || end != realFolder.end() || rest == real.end()) {
+        error = where + "\"" + name + "\" leads outside the levels folder";
         return false;
       }
       out.scenes.push_back(name);
+      out.paths.push_back(real.string());
     }
     return true;
   } catch (const json::parse_error& e) {
@@ -473,6 +634,22 @@ bool LoadBuildList(const std::string& folder, BuildList& out, std::string& error
 
 bool LoadSceneText(Engine& engine, std::string_view text, const std::string& fileName,
                    std::string& error) {
+  if (text.size() > SceneLimits::kFileBytes) {
+    error = fileName + ": larger than the " + std::to_string(SceneLimits::kFileBytes >> 20) +
+            " MiB a scene file may hold";
+    return false;
+  }
+  LimitsCheck limits(text);
+  try {
+    json::sax_parse(text.begin(), text.end(), &limits);
+  } catch (const json::exception& e) {  // not expected: the check reports through its handler
+    error = fileName + ": not valid JSON: " + e.what();
+    return false;
+  }
+  if (!limits.message.empty()) {
+    error = fileName + ": " + limits.message;
+    return false;
+  }
   json root;
   try {
     root = json::parse(text.begin(), text.end());
@@ -494,15 +671,39 @@ bool LoadSceneText(Engine& engine, std::string_view text, const std::string& fil
   return false;
 }
 
-bool ReadTextFile(const std::string& path, std::string& text, std::string& error) {
+bool ReadTextFile(const std::string& path, std::string& text, std::string& error, size_t maxBytes) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (ec || !fs::exists(st)) {
+    error = path + ": cannot be read";
+    return false;
+  }
+  // A device or a pipe never ends (/dev/zero), and a folder is no file.
+  if (!fs::is_regular_file(st)) {
+    error = path + ": cannot be read (not a regular file)";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = path + ": cannot be read";
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  text = ss.str();
+  const auto tooLarge = [&] {
+    error = path + ": larger than the " + std::to_string(maxBytes >> 20) +
+            " MiB a file of level data may hold";
+    return false;
+  };
+  const uintmax_t size = fs::file_size(path, ec);
+  if (!ec && size > maxBytes) return tooLarge();
+  // Read no more than the limit even if the file grows meanwhile.
+  text.clear();
+  std::string chunk(64 * 1024, '\0');
+  while (in) {
+    in.read(chunk.data(), std::streamsize(chunk.size()));
+    text.append(chunk.data(), size_t(in.gcount()));
+    if (text.size() > maxBytes) return tooLarge();
+  }
   return true;
 }
 

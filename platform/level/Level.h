@@ -12,6 +12,7 @@
 // A reference is an object path ("/Root/Child"; templates are found by their own root name), or
 // null for none. A setting that names a component takes the path of its object. Rotations are
 // Euler angles in degrees (yaw about Y, then pitch about X, then roll about Z).
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,16 +22,29 @@
 
 namespace cd {
 
+/// What one scene file may hold. A file past any of these is refused with the place that breaks
+/// it, so a damaged or hostile file costs a bounded amount of memory and time. The largest level
+/// of the build is far below each (a few hundred kilobytes, a few hundred objects).
+struct SceneLimits {
+  static constexpr size_t kFileBytes = size_t(16) << 20;  // 16 MiB of JSON text
+  static constexpr size_t kObjects = 100000;              // objects and template objects together
+  static constexpr size_t kListEntries = 100000;          // entries of any one JSON list or object
+  static constexpr int kObjectDepth = 64;                 // objects nested in children
+  static constexpr int kJsonDepth = 256;                  // lists and objects nested in the JSON
+};
+
 struct BuildList {
   std::string folder;               // where the scene files are
   std::vector<std::string> scenes;  // file names, by scene index
+  std::vector<std::string> paths;   // the real path of each, inside the folder
 
   /// The path of the scene with this index, or empty when the index is outside the build.
   std::string PathOf(int sceneIndex) const;
 };
 
 /// Reads `folder/build.json` ({"scenes": ["startup.json", ...]}). False with `error` set when it
-/// is missing or malformed.
+/// is missing or malformed, or when an entry leads outside the folder (by its name or through a
+/// symbolic link).
 bool LoadBuildList(const std::string& folder, BuildList& out, std::string& error);
 
 /// Builds a scene file into the engine. Everything is checked before anything is built, so a
@@ -47,7 +61,9 @@ bool LoadSceneText(Engine& engine, std::string_view json, const std::string& fil
 /// there (it must outlive the builder).
 SceneBuilder MakeSceneBuilder(BuildList build, std::string* failure = nullptr);
 
-/// The whole file as text; false with `error` ("<path>: cannot be read") when it cannot be read.
-bool ReadTextFile(const std::string& path, std::string& text, std::string& error);
+/// The whole file as text; false with `error` ("<path>: ...") when it cannot be read, is not a
+/// regular file (a device, a pipe, a folder) or is larger than `maxBytes`.
+bool ReadTextFile(const std::string& path, std::string& text, std::string& error,
+                  size_t maxBytes = SceneLimits::kFileBytes);
 
 }  // namespace cd

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -25,6 +26,21 @@ bool IsDamage(int rc) {
   const int primary = rc & 0xff;
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
 }
+
+// SQLite's verdicts can run over several lines (one per broken page); an error line is one line.
+std::string OneLine(std::string s) {
+  for (char& c : s)
+    if (c == '\n' || c == '\r') c = ' ';
+  if (s.size() > 300) s = s.substr(0, 297) + "...";
+  return s;
+}
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// How often a store that cannot be written tries again: opening checks the whole file.
+constexpr double kRetrySeconds = 5;
 
 // Runs a prepared statement that returns no rows and makes it ready to run again.
 int Run(sqlite3_stmt* st) {
@@ -79,7 +95,15 @@ std::unique_ptr<StoredSettings> StoredSettings::Open(const std::string& folder) 
   s->values_.clear();
   const std::string path = s->path_;
   if (!damaged) {
-    Log::Error("Stored settings: cannot open " + path + " (" + why +
+    // Not the file's fault: the player's progress is still in it, and must show (a first start
+    // would grant its coins again and lose everything of this run).
+    std::string readWhy;
+    if (s->ReadOnly(readWhy)) {
+      Log::Error("Stored settings: cannot write " + path + " (" + OneLine(why) +
+                 "); progress is read but not being saved until it can be written again.");
+      return s;
+    }
+    Log::Error("Stored settings: cannot open " + path + " (" + OneLine(why) +
                "); settings are kept in memory only for this run.");
     s->path_.clear();
     return s;
@@ -88,7 +112,7 @@ std::unique_ptr<StoredSettings> StoredSettings::Open(const std::string& folder) 
   std::string moveError;
   const std::string aside = MoveAside(path, moveError);
   if (aside.empty()) {
-    Log::Error("Stored settings: " + path + " is damaged (" + why +
+    Log::Error("Stored settings: " + path + " is damaged (" + OneLine(why) +
                ") and cannot be moved aside (" + moveError +
                "); settings are kept in memory only for this run.");
     s->path_.clear();
@@ -98,25 +122,82 @@ std::unique_ptr<StoredSettings> StoredSettings::Open(const std::string& folder) 
   if (!s->OpenDatabase(again, damaged)) {
     s->CloseDatabase();
     s->values_.clear();
-    Log::Error("Stored settings: " + path + " was damaged (" + why + ") and moved aside to " +
-               aside + ", but a fresh one cannot be made (" + again +
-               "); settings are kept in memory only for this run.");
+    Log::Error("Stored settings: " + path + " was damaged (" + OneLine(why) +
+               ") and moved aside to " + aside + ", but a fresh one cannot be made (" +
+               OneLine(again) + "); settings are kept in memory only for this run.");
     s->path_.clear();
     return s;
   }
-  Log::Error("Stored settings: " + path + " was damaged (" + why + "); moved aside to " + aside +
-             " and starting with empty settings.");
+  Log::Error("Stored settings: " + path + " was damaged (" + OneLine(why) + "); moved aside to " +
+             aside + " and starting with empty settings.");
   return s;
 }
 
-bool StoredSettings::OpenDatabase(std::string& why, bool& damaged) {
+bool StoredSettings::ReadOnly(std::string& why) {
+  // Read-only first; then, for a lock held by another program or a log that cannot be made,
+  // the main file as it stands (what was last written down in full).
+  for (const bool immutable : {false, true}) {
+    const std::string name = immutable ? "file:" + path_ + "?immutable=1" : path_;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    sqlite3_stmt* st = nullptr;
+    std::map<std::string, Entry, std::less<>> read;
+    if (rc == SQLITE_OK) {
+      sqlite3_busy_timeout(db, 200);
+      rc = sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &st, nullptr);
+    }
+    if (rc == SQLITE_OK) {
+      while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const sqlite3_int64 v = sqlite3_column_int64(st, 1);
+        if (sqlite3_column_type(st, 1) != SQLITE_INTEGER ||
+            v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+          continue;
+        read[std::string(k ? k : "", size_t(sqlite3_column_bytes(st, 0)))].value = int32_t(v);
+      }
+    }
+    why = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    if (rc == SQLITE_DONE) {
+      values_ = std::move(read);
+      unwritable_ = true;
+      failing_ = true;  // its one line is written by Open
+      nextTry_ = Now() + kRetrySeconds;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool StoredSettings::Reopen(bool now) {
+  if (!now && Now() < nextTry_) return false;
+  nextTry_ = Now() + kRetrySeconds;
+  std::string why;
+  bool damaged = false;
+  if (OpenDatabase(why, damaged, /*load=*/false)) {
+    unwritable_ = false;
+    return true;
+  }
+  // Still not writable, or damaged meanwhile: either way the values in memory are the player's,
+  // and nothing is moved aside while the file was only read.
+  CloseDatabase();
+  return false;
+}
+
+void StoredSettings::FlushNow() {
+  if (unwritable_) Reopen(/*now=*/true);
+  Commit();
+}
+
+bool StoredSettings::OpenDatabase(std::string& why, bool& damaged, bool load) {
   damaged = false;
   int rc =
       sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   auto fail = [&](int code, std::string what) {
     damaged = damaged || IsDamage(code);
     why = std::move(what);
-    if (db_ && code != SQLITE_OK) why += ": " + std::string(sqlite3_errmsg(db_));
+    if (db_ && code != SQLITE_OK) why += ": " + OneLine(sqlite3_errmsg(db_));
     return false;
   };
   if (rc != SQLITE_OK) return fail(rc, "open");
@@ -158,7 +239,7 @@ bool StoredSettings::OpenDatabase(std::string& why, bool& damaged) {
 
   int badRows = 0;
   std::string firstBad;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+  while (load && (rc = sqlite3_step(st)) == SQLITE_ROW) {
     const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     std::string key(k ? k : "", size_t(sqlite3_column_bytes(st, 0)));
     const sqlite3_int64 v = sqlite3_column_int64(st, 1);
@@ -170,7 +251,7 @@ bool StoredSettings::OpenDatabase(std::string& why, bool& damaged) {
     values_[std::move(key)].value = int32_t(v);
   }
   sqlite3_finalize(st);
-  if (rc != SQLITE_DONE) return fail(rc, "reading the settings");
+  if (load && rc != SQLITE_DONE) return fail(rc, "reading the settings");
   if (badRows > 0)
     Log::Error("Stored settings: " + path_ + " holds " + std::to_string(badRows) +
                " value(s) that are not 32-bit integers (first key \"" + firstBad +
@@ -258,6 +339,7 @@ bool StoredSettings::Commit() {
     dirty_.clear();
     for (Table* t : tables_) t->Written();
   };
+  if (unwritable_ && !Reopen(/*now=*/false)) return false;  // kept in memory; its line is out
   if (!db_) {
     clean();
     return true;
@@ -277,12 +359,12 @@ bool StoredSettings::Commit() {
     if (rc == SQLITE_DONE) rc = Run(commit_);
   }
   if (rc != SQLITE_DONE) {
-    const std::string why = sqlite3_errmsg(db_);
+    const std::string why = OneLine(sqlite3_errmsg(db_));
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     if (!failing_)
-      Log::Error("Stored settings: cannot write " + path_ + " (" + why + "); " +
-                 std::to_string(dirty_.size()) +
-                 " changed value(s) are kept in memory and written again at the next commit.");
+      Log::Error("Stored settings: cannot write " + path_ + " (" + why +
+                 "); progress is not being saved until it can be written again (" +
+                 std::to_string(dirty_.size()) + " changed value(s) are kept in memory).");
     failing_ = true;
     return false;
   }

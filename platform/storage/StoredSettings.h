@@ -33,8 +33,10 @@ class StoredSettings : public Subsystem {
   // Making one -----------------------------------------------------------------------------
   /// The store in `folder`/settings.db; the folder is made if missing. A damaged database is
   /// moved aside to settings.db.damaged (or .damaged.1, .2 ...) with one error line, and the store
-  /// starts empty. If the file cannot be opened at all, one error line and a store in memory.
-  /// Never returns nullptr.
+  /// starts empty. A database that can be read but not written (a read-only folder, a lock held
+  /// by another program, a full disk) is read, with one error line saying that progress is not
+  /// being saved; changes are kept in memory and the writing is tried again now and then. If the
+  /// file cannot be read at all, one error line and a store in memory. Never returns nullptr.
   static std::unique_ptr<StoredSettings> Open(const std::string& folder);
   /// A store that keeps nothing on disk: for tests and for runs without a data folder.
   static std::unique_ptr<StoredSettings> InMemory();
@@ -60,14 +62,17 @@ class StoredSettings : public Subsystem {
   /// error line per run of failures) when the write failed; the values stay in memory and are
   /// written again at the next commit.
   bool Commit();
-  /// The app goes to the background: write everything down now.
-  void FlushNow() { Commit(); }
+  /// The app goes to the background: write everything down now (a store that could not be
+  /// written tries again at once).
+  void FlushNow();
   /// Number of values changed in memory and not yet written.
   size_t PendingCount() const { return dirty_.size(); }
   /// The database file, or "" for a store in memory.
   const std::string& FilePath() const { return path_; }
   /// True when this store writes to a database file.
   bool OnDisk() const { return db_ != nullptr; }
+  /// True when the database was read but cannot be written for now.
+  bool Unwritable() const { return unwritable_; }
 
   // Tables of their own ----------------------------------------------------------------------
   /// Another table in the same database, written in the same transaction as the values, so a
@@ -101,8 +106,14 @@ class StoredSettings : public Subsystem {
   StoredSettings() = default;
   /// Opens, checks and loads the database at path_. Returns false with `why` when the file is
   /// damaged (not a database, corrupt, wrong shape); `damaged` tells damage from other failures.
-  bool OpenDatabase(std::string& why, bool& damaged);
+  /// With `load` false the values in memory are kept (a store that becomes writable again).
+  bool OpenDatabase(std::string& why, bool& damaged, bool load = true);
   void CloseDatabase();
+  /// Reads the values of a database that cannot be opened for writing; false if it cannot be
+  /// read either.
+  bool ReadOnly(std::string& why);
+  /// For a store that could not be written: opens it for writing again, when it is time to try.
+  bool Reopen(bool now);
 
   std::map<std::string, Entry, std::less<>> values_;
   std::vector<const std::string*> dirty_;  // keys of values_ changed since the last commit
@@ -112,7 +123,9 @@ class StoredSettings : public Subsystem {
   sqlite3_stmt* begin_ = nullptr;
   sqlite3_stmt* commit_ = nullptr;
   std::vector<Table*> tables_;
-  bool failing_ = false;  // the last commit failed; its error line has been written
+  bool failing_ = false;     // the last commit failed; its error line has been written
+  bool unwritable_ = false;  // read, but not open for writing
+  double nextTry_ = 0;       // when to try opening for writing again (steady clock, seconds)
 };
 
 }  // namespace cd

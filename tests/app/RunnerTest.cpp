@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -102,10 +103,131 @@ TEST_F(Runner, RefusesABrokenSceneFileWithItsNameAndPlace) {
           "CloseTime": "soon"} ]} ]})");
   const Outcome r = Citydrive("--headless --frames 10 " + Data() + " --scene-file " + bad);
   EXPECT_NE(r.exitCode, 0);
-  EXPECT_NE(
-      r.out.find(bad + ": /objects/0/components/0/CloseTime: expected a whole number, got a text"),
-      std::string::npos)
-      << r.out;
+  const std::string message =
+      bad + ": /objects/0/components/0/CloseTime: expected a whole number, got a text";
+  const size_t at = r.out.find(message);
+  EXPECT_NE(at, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(message, at + 1), std::string::npos) << "told once:\n" << r.out;
+}
+
+namespace {
+
+// Two buttons side by side over the whole screen: the left one is held (a lamp is on while it
+// is down), the right one tapped (it raises a flag). A timer offers a scene load.
+const char* const kButtons = R"json({"objects": [
+  {"name": "Lamp", "active": false, "position": [1, 2, 3], "rotation": [0, 90, 0]},
+  {"name": "Flag", "active": false},
+  {"name": "Timer", "components": [ {"type": "ObjectCloseTimer", "CloseTime": 1000} ]},
+  {"name": "Canvas", "components": [ {"type": "Canvas"} ], "children": [
+    {"name": "Hold", "components": [
+      {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [0.5, 1], "size": [0, 0]},
+      {"type": "Button", "onPress": ["/Lamp:GameObject.SetActive(true)"],
+                         "onRelease": ["/Lamp:GameObject.SetActive(false)"]} ]},
+    {"name": "Tap", "components": [
+      {"type": "UiRect", "anchorMin": [0.5, 0], "anchorMax": [1, 1], "size": [0, 0]},
+      {"type": "Button", "onClick": ["/Flag:GameObject.SetActive(true)"]} ]} ]} ]})json";
+
+}  // namespace
+
+TEST_F(Runner, EventsHoldPressesAndPressAtScreenPoints) {
+  const std::string scene = File("buttons.json", kButtons);
+  struct Case {
+    const char* events;
+    bool lamp, flag;
+  };
+  for (const Case& c : {
+           Case{R"([{"frame": 5, "press": "/Canvas/Hold", "hold": 100}])", true, false},
+           Case{R"([{"frame": 5, "press": "/Canvas/Hold", "hold": 0.1}])", false, false},
+           Case{R"([{"frame": 5, "press": [1440, 540]}])", false, true},
+           Case{R"([{"frame": 5, "press": [480, 540], "hold": 100}])", true, false},
+           Case{R"([{"frame": 5, "press": [480, 540], "hold": 0.1}])", false, false},
+       }) {
+    const Outcome r = Citydrive("--headless --dt 0.02 --frames 20 " + Data() + " --scene-file " +
+                                scene + " --events " + File("events.json", c.events) + " --dump " +
+                                (dir / "dump.json").string());
+    ASSERT_EQ(r.exitCode, 0) << c.events << "\n" << r.out;
+    EXPECT_EQ(r.out.find("error "), std::string::npos) << c.events << "\n" << r.out;
+    const nlohmann::json dump = Dump("dump.json");
+    EXPECT_EQ(ActiveIn(dump, "/Lamp"), c.lamp) << c.events;
+    EXPECT_EQ(ActiveIn(dump, "/Flag"), c.flag) << c.events;
+  }
+  for (const char* wrong :
+       {R"([{"frame": 1, "press": [1]}])", R"([{"frame": 1, "press": "/Canvas/Hold", "hold": -1}])",
+        R"([{"frame": 1, "axis": "Throttle", "value": 1e39}])"}) {
+    const Outcome r = Citydrive("--headless --frames 1 " + Data() + " --scene-file " + scene +
+                                " --events " + File("wrong.json", wrong));
+    EXPECT_EQ(r.exitCode, 2) << wrong << "\n" << r.out;
+    EXPECT_NE(r.out.find("wrong.json: /0: expected"), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(Runner, TheDumpGivesWorldPositionsAndHeadings) {
+  const Outcome r =
+      Citydrive("--headless --frames 2 " + Data() + " --scene-file " +
+                File("buttons.json", kButtons) + " --dump " + (dir / "dump.json").string());
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  bool found = false;
+  const nlohmann::json dump = Dump("dump.json");
+  for (const auto& o : dump["objects"]) {
+    if (o["path"] != "/Lamp") continue;
+    found = true;
+    EXPECT_EQ(o["position"], nlohmann::json::array({1, 2, 3}));
+    EXPECT_NEAR(o["heading"].get<double>(), 90, 1e-3);
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST_F(Runner, ASceneFileStaysTheLevelWhenItIsLoadedAgain) {
+  const std::string events = File("events.json", R"json([
+    {"frame": 5, "call": "/Canvas/Hold:GameObject.SetActive(false)"},
+    {"frame": 10, "call": "/Timer:ObjectCloseTimer.SceneLoad(4)"}
+  ])json");
+  const Outcome r = Citydrive("--headless --dt 0.02 --frames 30 --scene 4 " + Data() +
+                              " --scene-file " + File("buttons.json", kButtons) + " --events " +
+                              events + " --dump " + (dir / "dump.json").string());
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  const nlohmann::json dump = Dump("dump.json");
+  EXPECT_EQ(dump["scene"], 4);
+  EXPECT_TRUE(ActiveIn(dump, "/Canvas/Hold")) << "the file was loaded afresh";
+}
+
+TEST_F(Runner, LevelDataThatWouldTakeTheGameDownIsRefusedAndTheGameGoesOn) {
+  struct Case {
+    const char* what;
+    const char* json;
+    std::vector<std::string> lines;  // error lines, each told once
+  };
+  const Case cases[] = {
+      {"pools of 2147483647",
+       R"json({"templates": [ {"name": "Road", "children": [ {"name": "Lane"} ]}, {"name": "Car"} ],
+               "objects": [
+                 {"name": "Roads", "components": [ {"type": "RoadSpawner", "roadPrefab": "/Road",
+                                                    "roadPoolSize": 2147483647} ]},
+                 {"name": "Traffic", "components": [ {"type": "TrafficSpawner", "carPrefabs": ["/Car"],
+                                                      "maxCars": 2147483647} ]} ]})json",
+       {"error Spawn refused: /Road copied by RoadSpawner of /Roads would make more than 10000 "
+        "objects copied in one frame; the game goes on without the copy.",
+        "error Spawn refused: /Car copied by TrafficSpawner of /Traffic would make more than 10000 "
+        "objects copied in one frame; the game goes on without the copy."}},
+      {"a road spawner inside its own road piece",
+       R"json({"templates": [ {"name": "Road", "components": [ {"type": "RoadSpawner", "roadPrefab": "/Road"} ]} ],
+               "objects": [ {"name": "Roads", "components": [ {"type": "RoadSpawner", "roadPrefab": "/Road"} ]} ]})json",
+       {"error Spawn refused: /Road copied by RoadSpawner of /Road"}},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = Citydrive("--headless --dt 0.02 --frames 30 " + Data() + " --scene-file " +
+                                File("runaway.json", c.json));
+    EXPECT_EQ(r.exitCode, 0) << c.what << "\n" << r.out.substr(0, 4000);
+    for (const std::string& line : c.lines) {
+      const size_t at = r.out.find(line);
+      EXPECT_NE(at, std::string::npos) << c.what << ": " << line << "\n" << r.out.substr(0, 4000);
+      EXPECT_EQ(r.out.find(line, at + 1), std::string::npos) << c.what << ": told once: " << line;
+    }
+  }
+  // A file that never ends is not read at all.
+  const Outcome zero = Citydrive("--headless --frames 10 " + Data() + " --scene-file /dev/zero");
+  EXPECT_EQ(zero.exitCode, 1);
+  EXPECT_EQ(zero.out, "error /dev/zero: cannot be read (not a regular file)\n");
 }
 
 TEST_F(Runner, ChecksEveryLevelOfTheBuild) {

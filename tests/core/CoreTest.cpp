@@ -134,6 +134,21 @@ TEST_F(Frame, FindsObjectsAndComponentsInSceneOrder) {
   EXPECT_EQ(engine.FindPath("/car/mid/leaf"), leaf);  // the first "car" that has such a child
   EXPECT_EQ(b->FindChild("mid/leaf"), leaf);
   EXPECT_EQ(leaf->Path(), "/car/mid/leaf");
+
+  // The answer follows every change of what is live: back again, destroyed, not yet activated.
+  a->SetActive(true);
+  EXPECT_EQ(engine.FindComponent<Probe>()->id, "first");
+  engine.Destroy(a);
+  engine.Frame(0.02);
+  EXPECT_EQ(engine.FindComponent<Probe>()->id, "second");
+  engine.Destroy(b);
+  engine.Frame(0.02);
+  EXPECT_EQ(engine.FindComponent<Probe>(), nullptr);
+  engine.CreateObject("late")->AddComponent<Probe>()->id = "late";
+  EXPECT_EQ(engine.FindComponent<Probe>(), nullptr) << "not live before its activation";
+  engine.Frame(0.02);
+  ASSERT_NE(engine.FindComponent<Probe>(), nullptr);
+  EXPECT_EQ(engine.FindComponent<Probe>()->id, "late");
 }
 
 TEST_F(Frame, TransformsComposeThroughParents) {

@@ -116,6 +116,41 @@ TEST(SceneFile, ABrokenFileIsRefusedWithItsNamePlaceAndWhatWasExpected) {
       {R"({"assets": {"X": {"type": "Paint"}}})", "/assets/X/type: unknown asset kind \"Paint\""},
       {R"({"objects": [ {"name": "a", "children": [ {"name": "b", "active": "yes"} ]} ]})",
        "/objects/0/children/0/active: expected true or false, got a text"},
+      // A component is checked for its kind before any reference looks into it.
+      {R"({"objects": [ {"name": "a", "components": [ {"type": "FuzzEverything", "target": "/b"} ]},
+                        {"name": "b", "components": [ {"x": 1} ]} ]})",
+       "/objects/1/components/0: expected \"type\": the kind of component"},
+      {R"({"objects": [ {"name": "a", "components": [ {"type": "FuzzEverything", "target": "/b"} ]},
+                        {"name": "b", "components": [ 3 ]} ]})",
+       "/objects/1/components/0: expected a component: an object with \"type\", got a whole "
+       "number"},
+      {R"({"objects": [ {"name": "a", "components": [ {"type": 7} ]} ]})",
+       "/objects/0/components/0/type: expected the kind of component as a text, got a whole "
+       "number"},
+      {R"({"objects": [ {"name": "a", "components": [ {"type": "FuzzEverything", "f": "fast"} ]} ]})",
+       "/objects/0/components/0/f: expected a number, got a text"},
+      // Numbers that do not fit: beyond a double, beyond a 32-bit float.
+      {R"({"objects": [ {"name": "a", "position": [1e400, 0, 0]} ]})",
+       "not valid JSON: line 1, column 42: the number 1e400 is too large for any number type"},
+      {R"({"objects": [ {"name": "a", "position": [1e39, 0, 0]} ]})",
+       "/objects/0/position/0: expected a number that fits a 32-bit float (at most 3.4e38 either "
+       "way)"},
+      {R"({"objects": [ {"name": "a", "components": [ {"type": "FuzzEverything", "f": -1e39} ]} ]})",
+       "/objects/0/components/0/f: expected a number that fits a 32-bit float (at most 3.4e38 "
+       "either way)"},
+      {R"({"assets": {"X": {"type": "FuzzAsset", "size": 5e38}}})",
+       "/assets/X/size: expected a number that fits a 32-bit float (at most 3.4e38 either way)"},
+      {R"({"objects": [ {"name": "a", "components": [ {"type": "FuzzEverything", "ints": [2147483648]} ]} ]})",
+       "/objects/0/components/0/ints/0: expected a whole number that fits in 32 bits"},
+      // Names may repeat, but a reference must name one object.
+      {R"({"objects": [ {"name": "AIcar"}, {"name": "AIcar"},
+                        {"name": "s", "components": [ {"type": "FuzzEverything", "object": "/AIcar"} ]} ]})",
+       "/objects/2/components/0/object: expected the path of one object, \"/AIcar\" names 2 (at "
+       "/objects/0 and /objects/1)"},
+      {R"({"templates": [ {"name": "T", "children": [ {"name": "w"}, {"name": "w"} ]} ],
+           "objects": [ {"name": "s", "components": [ {"type": "FuzzEverything", "objects": ["/T/w"]} ]} ]})",
+       "/objects/0/components/0/objects/0: expected the path of one object, \"/T/w\" names 2 (at "
+       "/templates/0/children/0 and /templates/0/children/1)"},
   };
   for (const Case& c : cases) {
     cd::EngineRunner engine;
@@ -124,6 +159,77 @@ TEST(SceneFile, ABrokenFileIsRefusedWithItsNamePlaceAndWhatWasExpected) {
     EXPECT_EQ(error, std::string("bad.json: ") + c.message) << c.json;
     EXPECT_EQ(engine.ObjectCount(), 0u) << "a refused file builds nothing: " << c.json;
   }
+}
+
+TEST(SceneFile, RepeatedNamesLoadWhileNothingReferencesThem) {
+  cd::Engine engine;
+  std::string error;
+  EXPECT_TRUE(cd::LoadSceneText(engine, R"({"objects": [ {"name": "AIcar"}, {"name": "AIcar"} ]})",
+                                "cars.json", error))
+      << error;
+  EXPECT_EQ(engine.Roots().size(), 2u);
+}
+
+TEST(SceneFile, EveryLimitIsHeldWithThePlaceThatBreaksIt) {
+  auto repeat = [](const std::string& part, size_t n, const char* glue = ",") {
+    std::string s;
+    s.reserve((part.size() + 1) * n);
+    for (size_t i = 0; i < n; ++i) s += (i ? glue : "") + part;
+    return s;
+  };
+  const size_t half = cd::SceneLimits::kObjects / 2;
+  struct Case {
+    std::string json;
+    std::string message;
+  };
+  const Case cases[] = {
+      {R"({"objects": [ {"name": "a", "components": [ {"type": "FuzzEverything", "ints": [)" +
+           repeat("1", cd::SceneLimits::kListEntries + 1) + "]} ]} ]}",
+       "/objects/0/components/0/ints: a list of more than 100000 entries"},
+      {R"({"assets": {)" +
+           [] {
+             std::string s;
+             for (size_t i = 0; i <= cd::SceneLimits::kListEntries; ++i)
+               s += (i ? ",\"a" : "\"a") + std::to_string(i) + R"(": {"type": "FuzzAsset"})";
+             return s;
+           }() +
+           "}}",
+       "/assets: an object of more than 100000 entries"},
+      {R"({"objects": [ {"name": "a", "children": [)" + repeat(R"({"name": "c"})", half) +
+           R"(]}, {"name": "b", "children": [)" + repeat(R"({"name": "c"})", half) + "]} ]}",
+       "/objects/1/children/49998: more than 100000 objects in one scene"},
+      {R"({"objects": [ {"name": "a", "components": [ {"type": "FuzzEverything", "ints": )" +
+           std::string(300, '[') + std::string(300, ']') + "} ]} ]}",
+       "/objects/0/components/0/ints" + repeat("/0", cd::SceneLimits::kJsonDepth - 5, "") +
+           ": lists and objects nested deeper than 256 levels"},
+      {std::string(cd::SceneLimits::kFileBytes + 1, ' '),
+       "larger than the 16 MiB a scene file may hold"},
+  };
+  for (const Case& c : cases) {
+    cd::Engine engine;
+    std::string error;
+    EXPECT_FALSE(cd::LoadSceneText(engine, c.json, "big.json", error));
+    EXPECT_EQ(error, "big.json: " + c.message);
+    EXPECT_EQ(engine.ObjectCount(), 0u);
+  }
+}
+
+TEST(SceneFile, OnlyRegularFilesWithinTheLimitAreRead) {
+  const auto dir = std::filesystem::temp_directory_path() / "cd_read_limits";
+  std::filesystem::create_directories(dir);
+  const std::string small = (dir / "small.json").string();
+  std::ofstream(small) << "{\"objects\": []}";
+  std::string text, error;
+  EXPECT_TRUE(cd::ReadTextFile(small, text, error, 64)) << error;
+  EXPECT_EQ(text, "{\"objects\": []}");
+  EXPECT_FALSE(cd::ReadTextFile(small, text, error, 8));
+  EXPECT_EQ(error, small + ": larger than the 0 MiB a file of level data may hold");
+  for (const char* path : {"/dev/zero", "/dev/null", "/tmp"}) {
+    EXPECT_FALSE(cd::ReadTextFile(path, text, error)) << path;
+    EXPECT_EQ(error, std::string(path) + ": cannot be read (not a regular file)");
+  }
+  cd::Engine engine;
+  EXPECT_FALSE(cd::LoadSceneFile(engine, "/dev/zero", error));
 }
 
 TEST(SceneFile, DeepNestingIsRefusedNotOverflowed) {
@@ -149,7 +255,8 @@ TEST(BuildList, ListsScenesBesideItAndRefusesPathsThatLeave) {
        {Case{R"({"scenes": ["a.json", "b.json"]})", true},
         Case{R"({"scenes": ["../secret.json"]})", false},
         Case{R"({"scenes": ["/etc/passwd"]})", false}, Case{R"({"scenes": [3]})", false},
-        Case{R"({"levels": []})", false}, Case{R"({"scenes": [)", false}}) {
+        Case{R"({"levels": []})", false}, Case{R"({"scenes": [)", false},
+        Case{R"({"scenes": ["a.json"], "x": 1e999})", false}}) {
     std::ofstream(dir / "build.json") << c.text;
     cd::BuildList b;
     std::string error;
@@ -158,7 +265,37 @@ TEST(BuildList, ListsScenesBesideItAndRefusesPathsThatLeave) {
       EXPECT_EQ(b.PathOf(1), (dir / "b.json").string());
       EXPECT_EQ(b.PathOf(2), "");
     } else {
-      EXPECT_NE(error.find("build.json"), std::string::npos) << error;
+      const std::string after = error.substr(error.find("build.json: ") + 12);
+      EXPECT_TRUE(after.rfind("/scenes", 0) == 0 || after.rfind("not valid JSON: line 1", 0) == 0 ||
+                  after.rfind("expected {", 0) == 0)
+          << "a place, or the shape expected: " << error;
+    }
+  }
+
+  // A symbolic link is followed to where it really leads: inside the folder it is a scene,
+  // outside it (a device, another folder) it is refused.
+  namespace fs = std::filesystem;
+  const auto outside = fs::temp_directory_path() / "cd_build_list_outside.json";
+  std::ofstream(outside) << "{}";
+  std::ofstream(dir / "real.json") << "{}";
+  struct Link {
+    const char* name;
+    fs::path target;
+    bool ok;
+  };
+  for (const Link& l : {Link{"inside.json", dir / "real.json", true},
+                        Link{"zero.json", "/dev/zero", false}, Link{"out.json", outside, false}}) {
+    fs::remove(dir / l.name);
+    fs::create_symlink(l.target, dir / l.name);
+    std::ofstream(dir / "build.json") << R"({"scenes": ["real.json", ")" << l.name << R"("]})";
+    cd::BuildList b;
+    std::string error;
+    EXPECT_EQ(cd::LoadBuildList(dir.string(), b, error), l.ok) << l.name;
+    if (l.ok) {
+      EXPECT_EQ(b.PathOf(1), fs::canonical(dir / "real.json").string());
+    } else {
+      EXPECT_EQ(error, (dir / "build.json").string() + ": /scenes/1: \"" + l.name +
+                           "\" leads outside the levels folder");
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -161,6 +163,84 @@ TEST_F(Storage, AFailedWriteKeepsTheValuesAndRetries) {
   EXPECT_EQ(s->PendingCount(), 0u);
 }
 
+TEST_F(Storage, AStoreThatCannotBeWrittenIsReadAndKeepsItsChanges) {
+  auto keepProgress = [&] {
+    auto s = StoredSettings::Open(dir.string());
+    s->SetInt("coins", 500);
+    s->SetInt("FirstTimePlay", 1);
+  };
+  // Opens the store while writing is impossible, changes it, and writes it down once writing is
+  // possible again; returns what went wrong, or "" (it may run in a child process).
+  auto play = [&](const std::function<void()>& allowWriting) -> std::string {
+    cd::Log::Clear();
+    auto s = StoredSettings::Open(dir.string());
+    if (s->GetInt("coins") != 500 || s->GetInt("FirstTimePlay") != 1)
+      return "the progress does not show";
+    if (!s->Unwritable()) return "the store does not know it cannot write";
+    if (Count(LogLevel::Error, "") != 1 ||
+        Count(LogLevel::Error, "Stored settings: cannot write " + DbPath() + " (") != 1 ||
+        Count(LogLevel::Error, "); progress is read but not being saved until it can be") != 1)
+      return "not the one line: " + (cd::Log::Lines().empty() ? "" : cd::Log::Lines()[0].text);
+    s->SetInt("coins", 600);
+    if (s->Commit() || s->Commit()) return "a commit reports success";
+    if (Count(LogLevel::Error, "") != 1) return "more error lines on retrying";
+    if (s->GetInt("coins") != 600 || s->PendingCount() != 1) return "the change is not kept";
+    allowWriting();
+    s->FlushNow();
+    if (s->PendingCount() != 0 || s->Unwritable()) return "the change is not written later";
+    s.reset();
+    if (QueryInt("SELECT value FROM settings WHERE key = 'coins'") != 600)
+      return "the change is not on disk";
+    return "";
+  };
+
+  {
+    SCOPED_TRACE("locked by another program");
+    fs::remove_all(dir);
+    keepProgress();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(DbPath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(play([&] {
+                sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+                sqlite3_close(other);
+              }),
+              "");
+  }
+  {
+    SCOPED_TRACE("a full disk");
+    fs::remove_all(dir);
+    keepProgress();
+    // No file may grow in the child, as on a full disk; then the disk has room again.
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit full{0, RLIM_INFINITY};
+      setrlimit(RLIMIT_FSIZE, &full);
+      const std::string verdict = play([] {
+        rlimit room{RLIM_INFINITY, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &room);
+      });
+      if (write(out[1], verdict.data(), verdict.size()) < 0) _exit(2);
+      _exit(0);
+    }
+    close(out[1]);
+    std::string verdict;
+    char buf[256];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) verdict.append(buf, size_t(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(verdict, "");
+  }
+}
+
 TEST_F(Storage, ADamagedFileIsMovedAsideAndAFreshStoreStarts) {
   // A real database with enough rows to span several pages, to be broken in different ways.
   auto makeRealDb = [&] {
@@ -211,6 +291,7 @@ TEST_F(Storage, ADamagedFileIsMovedAsideAndAFreshStoreStarts) {
     auto s = StoredSettings::Open(dir.string());
     EXPECT_EQ(Count(LogLevel::Error, ""), 1);
     EXPECT_EQ(Count(LogLevel::Error, DbPath() + " was damaged"), 1);
+    EXPECT_EQ(Count(LogLevel::Error, "\n"), 0) << "one line: " << cd::Log::Lines()[0].text;
     EXPECT_TRUE(ReadFile(DbPath() + ".damaged") == bytes) << "the damaged file is kept as it was";
     ASSERT_TRUE(s->OnDisk());
     EXPECT_TRUE(s->All().empty());

@@ -14,9 +14,12 @@ void RoadSpawner::Declare(cd::Fields<RoadSpawner>& f) {
 void RoadSpawner::OnActivate() {
   const cd::Quat none{1, 0, 0, 0};
   if (cd::GameObject* prefab = roadPrefab.get())
-    for (int32_t i = 0; i < roadPoolSize; ++i)
-      roadPool.push_back(engine().Spawn(*prefab, {0, 0, roadLength * float(i)}, none));
-  nextSpawnPosition = {0, 0, roadLength * float(roadPoolSize)};
+    for (int32_t i = 0; i < roadPoolSize; ++i) {
+      cd::GameObject* piece = engine().Spawn(*prefab, {0, 0, roadLength * float(i)}, none);
+      if (!piece) break;  // refused (too many): the row is as long as it got
+      roadPool.push_back(piece);
+    }
+  nextSpawnPosition = {0, 0, roadLength * float(roadPool.size())};
 }
 
 void RoadSpawner::OnFrameTick() {

@@ -45,6 +45,7 @@ void TrafficSpawner::OnActivate() {
     cd::GameObject* prefab = carPrefabs[pick].get();
     if (!prefab) continue;
     cd::GameObject* car = engine().Spawn(*prefab);
+    if (!car) break;  // refused (too many): the pool is as large as it got
     car->SetActive(false);
     trafficPool.push_back(car);
   }
