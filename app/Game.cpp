@@ -1,5 +1,6 @@
 #include "app/Game.h"
 
+#include "Scripts/CityManager.h"
 #include "platform/ads/AdService.h"
 #include "platform/app_platform/Display.h"
 #include "platform/audio/Audio.h"
@@ -10,6 +11,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Renderer.h"
 #include "platform/storage/StoredSettings.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/OnScreenControls.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/vehicle/DriverInput.h"
@@ -75,11 +77,46 @@ bool Game::OpenDisplay(bool hidden, int width, int height) {
   if (!display_) return false;
   renderer_ = std::make_unique<cd::Renderer>(engine, *display_);
   renderer_->AddOverlay([this](int w, int h) { ui_->Draw(w, h); });
+  display_->onBackground = [this](bool background) {
+    if (background)
+      EnterBackground();
+    else
+      LeaveBackground();
+  };
   display_->AddEventListener([this](const SDL_Event& e) {
     ui_->HandleEvent(e);
     input_->HandleEvent(e);
   });
   return true;
+}
+
+namespace {
+/// The level's pause button where a player could tap it now, else nullptr (the menu, the
+/// startup scene, a crash panel that took the buttons away).
+cd::Button* PauseButtonOnScreen(cd::Engine& engine) {
+  std::vector<cd::Button*> buttons;
+  engine.FindComponents(buttons);
+  for (cd::Button* b : buttons) {
+    const cd::GameObject& o = b->gameObject();
+    if (o.name == "PauseButton" && b->interactable && o.ActiveInScene()) return b;
+  }
+  return nullptr;
+}
+}  // namespace
+
+void Game::EnterBackground() {
+  if (engine.FindComponent<CityManager>()) {
+    if (cd::Button* pause = PauseButtonOnScreen(engine)) pause->Click();
+  }
+  soundHeldForBackground_ = !audio_->IsPaused();
+  audio_->SetPaused(true);
+  store_->FlushNow();
+}
+
+void Game::LeaveBackground() {
+  // The pause button holds the sound itself; only a hold of our own is let go.
+  if (soundHeldForBackground_) audio_->SetPaused(false);
+  soundHeldForBackground_ = false;
 }
 
 Game::~Game() {

@@ -32,10 +32,17 @@
 
 namespace {
 
+// The platform's own folder for an app's files: on a phone the app's private storage, on the
+// desktop ~/.local/share/citydrive.
 std::string DefaultDataDir() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/citydrive";
-  if (const char* h = std::getenv("HOME"); h && *h)
-    return std::string(h) + "/.local/share/citydrive";
+  if (char* pref = SDL_GetPrefPath("", "citydrive")) {
+    std::string dir = pref;
+    SDL_free(pref);
+    return dir;
+  }
+  cd::Log::Error(std::string("No folder for the stored settings (") + SDL_GetError() +
+                 "): using .citydrive here.");
   return ".citydrive";
 }
 
@@ -183,12 +190,6 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "citydrive: no OpenGL window could be opened\n");
       return 1;
     }
-    cd::Display& d = *game.display();
-    d.onBackground = [&game](bool background) {
-      // As a phone pauses an app it leaves: sound off, progress written down, the loop still.
-      game.audio().SetPaused(background);
-      game.store().FlushNow();
-    };
   }
   cd::Engine& engine = game.engine;
   if (!engine.LoadSceneNow(opt.scene)) {

@@ -7,9 +7,11 @@
 //   auto display = cd::Display::Open(o);
 //   if (!display) ... run headless ...
 //   while (display->PumpEvents()) { engine.Frame(dt); }   // the renderer presents
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -45,7 +47,11 @@ class Display {
   /// True while the window is minimised, has lost focus, or the app was sent to the background.
   bool InBackground() const { return minimised_ || !focused_ || appBackground_; }
   /// Called with true when the window goes to the background and false when it comes back, so
-  /// the runner can pause sound, write the stored settings and hold the loop still.
+  /// the runner can pause the game and its sound, write the stored settings and hold the loop
+  /// still. The app events (SDL_APP_WILLENTERBACKGROUND and the rest) reach it while SDL is still
+  /// sending them, before SDL_PushEvent returns: a phone may stop or end the process right after,
+  /// so waiting for the next PumpEvents would be too late. Window events (minimise, focus) arrive
+  /// through PumpEvents.
   std::function<void(bool inBackground)> onBackground;
 
   // Frames ----------------------------------------------------------------------------------
@@ -72,6 +78,8 @@ class Display {
  private:
   Display() = default;
   void SetBackground(bool minimised, bool focused, bool app);
+  static int AppEventWatch(void* self, SDL_Event* event);
+  void ServeAppRequest();
   void RefreshSize();
 
   SDL_Window* window_ = nullptr;
@@ -84,6 +92,12 @@ class Display {
   bool focused_ = true;
   bool appBackground_ = false;
   bool closed_ = false;
+  unsigned long ownerThread_ = 0;  // SDL_threadID of the thread that opened the display
+  // An app event sent on another thread (a phone's UI thread) is served on the owner's thread at
+  // its next PumpEvents; the sender waits for that, within a bound.
+  std::mutex requestMutex_;
+  std::condition_variable requestServed_;
+  int appRequest_ = -1;  // -1 none, 0 foreground, 1 background
 };
 
 /// Saves what `display` shows to a PNG file (the runner's --screenshot). False on failure.

@@ -5,9 +5,11 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
+#include <thread>
 
 #include "platform/app_platform/Display.h"
 #include "platform/core/AssetType.h"
@@ -617,6 +619,40 @@ TEST(RenderDisplay, ReportsBackgroundAndForwardsEvents) {
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
   EXPECT_FALSE(display_->PumpEvents());
+}
+
+// A phone sends the app events on its UI thread and may stop the process once they are handed
+// over: the game's own thread does the work, and the sender waits until it is done.
+TEST(RenderDisplay, AppEventFromAnotherThreadIsServedOnTheGameThreadBeforeItReturns) {
+  DisplayOptions o;
+  o.hidden = true;
+  std::unique_ptr<Display> display = Display::Open(o);
+  ASSERT_TRUE(display) << "no OpenGL display (run with SDL_VIDEODRIVER=offscreen)";
+  const std::thread::id game = std::this_thread::get_id();
+  std::atomic<int> served{0};
+  std::atomic<bool> onGameThread{true};
+  display->onBackground = [&](bool bg) {
+    if (std::this_thread::get_id() != game) onGameThread = false;
+    if (bg) ++served;
+  };
+  std::atomic<bool> returned{false};
+  std::atomic<int> servedWhenReturned{-1};
+  std::thread ui([&] {
+    SDL_Event e{};
+    e.type = SDL_APP_WILLENTERBACKGROUND;
+    SDL_PushEvent(&e);
+    servedWhenReturned = served.load();
+    returned = true;
+  });
+  for (int i = 0; i < 400 && !returned; ++i) {
+    display->PumpEvents();
+    SDL_Delay(5);
+  }
+  ui.join();
+  EXPECT_EQ(servedWhenReturned.load(), 1);
+  EXPECT_TRUE(onGameThread);
+  EXPECT_TRUE(display->InBackground());
+  display->onBackground = nullptr;
 }
 
 TEST(RenderScreenshot, BadPathIsReportedNotFatal) {
