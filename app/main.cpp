@@ -17,6 +17,7 @@
 #include "app/RouteAutopilot.h"
 #include "platform/ads/AdService.h"
 #include "platform/app_platform/Display.h"
+#include "platform/app_platform/Files.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -152,6 +153,10 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, error.empty() ? stdout : stderr);
     return error.empty() ? 0 : 2;
   }
+#ifdef __ANDROID__
+  // The levels folder travels in the package's assets (docs/android.md): no files to open.
+  cd::SetTextFileReader(cd::ReadThroughSdl);
+#endif
   const std::string levels = LevelsDir(opt);
   if (opt.checkLevels) return CheckLevels(levels);
 

@@ -494,7 +494,23 @@ bool LoadSceneText(Engine& engine, std::string_view text, const std::string& fil
   return false;
 }
 
+namespace {
+TextFileReader& Reader() {
+  static TextFileReader reader;
+  return reader;
+}
+}  // namespace
+
+void SetTextFileReader(TextFileReader reader) {
+  Reader() = std::move(reader);
+}
+
 bool ReadTextFile(const std::string& path, std::string& text, std::string& error) {
+  if (const TextFileReader& read = Reader()) {
+    if (read(path, text)) return true;
+    error = path + ": cannot be read";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = path + ": cannot be read";

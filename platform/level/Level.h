@@ -12,6 +12,7 @@
 // A reference is an object path ("/Root/Child"; templates are found by their own root name), or
 // null for none. A setting that names a component takes the path of its object. Rotations are
 // Euler angles in degrees (yaw about Y, then pitch about X, then roll about Z).
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,5 +49,11 @@ SceneBuilder MakeSceneBuilder(BuildList build, std::string* failure = nullptr);
 
 /// The whole file as text; false with `error` ("<path>: cannot be read") when it cannot be read.
 bool ReadTextFile(const std::string& path, std::string& text, std::string& error);
+
+/// Where level files come from: plain files unless a reader is set. On a phone the levels folder
+/// is packed into the package's assets, which are no files; the app sets a reader for them.
+/// An empty reader restores plain files.
+using TextFileReader = std::function<bool(const std::string& path, std::string& text)>;
+void SetTextFileReader(TextFileReader reader);
 
 }  // namespace cd
