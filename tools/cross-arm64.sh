@@ -5,7 +5,8 @@
 #   tools/cross-arm64.sh                 install what is missing, build, run the whole suite
 #   tools/cross-arm64.sh --install-only  only the packages
 #   tools/cross-arm64.sh --build-only    install and build, run nothing
-#   CD_ARM64_TESTS=REGEX tools/cross-arm64.sh   run only the tests whose names match
+#   CD_ARM64_TESTS=REGEX tools/cross-arm64.sh     run only the tests whose names match
+#   CD_ARM64_EXCLUDE=REGEX tools/cross-arm64.sh   leave out the tests whose names match
 #
 # A phone runs the same aarch64 code: this proves the game builds for the architecture and that
 # nothing in it leans on x86-64 (alignment, char signedness, long double, SSE-only paths).
@@ -72,5 +73,6 @@ cmake --build build/arm64 -j "$jobs"
 echo "== the headless suite under qemu-user"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
 filter=()
-[ -n "${CD_ARM64_TESTS:-}" ] && filter=(-R "$CD_ARM64_TESTS")
+[ -n "${CD_ARM64_TESTS:-}" ] && filter+=(-R "$CD_ARM64_TESTS")
+[ -n "${CD_ARM64_EXCLUDE:-}" ] && filter+=(-E "$CD_ARM64_EXCLUDE")
 ctest --test-dir build/arm64 --output-on-failure -j "$jobs" --timeout 900 "${filter[@]}"

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "app/Game.h"
 #include "app/RouteAutopilot.h"
@@ -87,7 +88,8 @@ struct ChallengeGame : ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dataDir = fs::temp_directory_path() /
-              ("cd_e2e_challenges_" + std::string(info->test_suite_name()) + "_" + info->name());
+              ("cd_e2e_challenges_" + std::string(info->test_suite_name()) + "_" + info->name() +
+               "_" + std::to_string(getpid()));
     fs::remove_all(dataDir);
     Restart();
   }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "Scripts/AI Character control/AICharacter.h"
 #include "Scripts/CityManager.h"
@@ -45,7 +46,7 @@ inline constexpr const char* kExitButton = "/Canvas/CarHUD/ExitCar";
 struct CityGame : ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dataDir = fs::temp_directory_path() / ("cd_e2e_city_" + std::string(info->name()));
+    dataDir = fs::temp_directory_path() / ("cd_e2e_city_" + std::string(info->name()) + "_" + std::to_string(getpid()));
     fs::remove_all(dataDir);
     fs::create_directories(dataDir);
     StartApp();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "Scripts/CityManager.h"
 #include "app/Autopilot.h"
@@ -51,7 +52,8 @@ struct PlayFixture : ::testing::Test {
     cd::Log::Clear();
     dataDir = fs::temp_directory_path() /
               ("cd_e2e_highway_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(getpid()));
     fs::remove_all(dataDir);
     StartGame();
   }

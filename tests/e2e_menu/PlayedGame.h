@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "app/Game.h"
 #include "platform/core/Engine.h"
@@ -61,7 +62,8 @@ struct PlayedGame : ::testing::Test {
   std::filesystem::path DataDir() const {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     auto dir = std::filesystem::temp_directory_path() /
-               ("cd_e2e_menu_" + std::string(info->test_suite_name()) + "_" + info->name());
+               ("cd_e2e_menu_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
+                std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

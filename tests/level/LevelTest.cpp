@@ -5,6 +5,7 @@
 #include <map>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "fuzz/FuzzKinds.h"
 #include "platform/app_platform/Files.h"
@@ -138,7 +139,7 @@ TEST(SceneFile, DeepNestingIsRefusedNotOverflowed) {
 }
 
 TEST(BuildList, ListsScenesBesideItAndRefusesPathsThatLeave) {
-  const auto dir = std::filesystem::temp_directory_path() / "cd_build_list";
+  const auto dir = std::filesystem::temp_directory_path() / ("cd_build_list_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   struct Case {
     const char* text;
