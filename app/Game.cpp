@@ -120,6 +120,8 @@ void Game::LeaveBackground() {
 }
 
 Game::~Game() {
+  // The display outlives the services below: no trip to the background may reach them now.
+  if (display_) display_->onBackground = nullptr;
   // Objects first, while the services they use still exist; then the services, each leaving the
   // engine it joined.
   engine.Shutdown();

@@ -93,8 +93,9 @@ class Display {
   bool appBackground_ = false;
   bool closed_ = false;
   unsigned long ownerThread_ = 0;  // SDL_threadID of the thread that opened the display
-  // An app event sent on another thread (a phone's UI thread) is served on the owner's thread at
-  // its next PumpEvents; the sender waits for that, within a bound.
+  // SDL 2.26 sends the app events on the game's thread (on Android from inside its event pump).
+  // Should one come on another thread, it is served on the owner's thread at its next
+  // PumpEvents and the sender waits for that, within a bound.
   std::mutex requestMutex_;
   std::condition_variable requestServed_;
   int appRequest_ = -1;  // -1 none, 0 foreground, 1 background
