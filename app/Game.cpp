@@ -105,7 +105,11 @@ cd::Button* PauseButtonOnScreen(cd::Engine& engine) {
 }  // namespace
 
 void Game::EnterBackground() {
-  if (engine.FindComponent<CityManager>()) {
+  // Behind an advert the game already stands still, and the advert is what the player comes
+  // back to; a pause underneath it would be undone when the advert closes.
+  const cd::AdService* ads = cd::AdService::Instance();
+  const bool advertUp = ads && ads->HoldsGame();
+  if (!advertUp && engine.FindComponent<CityManager>()) {
     if (cd::Button* pause = PauseButtonOnScreen(engine)) pause->Click();
   }
   soundHeldForBackground_ = !audio_->IsPaused();
