@@ -20,18 +20,23 @@ CD_REGISTER(CityManager);
 
 namespace {
 
-// The enter-exit system reads the door sounds through these bindings; the values are ours.
-const bool kDoorSoundsBound = [] {
-  cd::EnterExitSystem::bindings.startVehicle = &CityManager::CarKivstatic;
-  cd::EnterExitSystem::bindings.useDoorSound = &CityManager::UseDoorSoundStatic;
-  cd::EnterExitSystem::bindings.enterSound = [] {
-    if (CityManager::EnterCarStatic) CityManager::EnterCarStatic->Play();
-  };
-  cd::EnterExitSystem::bindings.exitSound = [] {
-    if (CityManager::ExitCarStatic) CityManager::ExitCarStatic->Play();
-  };
-  return true;
-}();
+// The enter-exit system reads the seated start and the door sounds through these bindings; the
+// values are ours, provided while a city runs.
+cd::EnterExitBindings& DoorBindings() {
+  static cd::EnterExitBindings bindings = [] {
+    cd::EnterExitBindings b;
+    b.startVehicle = &CityManager::CarKivstatic;
+    b.useDoorSound = &CityManager::UseDoorSoundStatic;
+    b.enterSound = [] {
+      if (CityManager::EnterCarStatic) CityManager::EnterCarStatic->Play();
+    };
+    b.exitSound = [] {
+      if (CityManager::ExitCarStatic) CityManager::ExitCarStatic->Play();
+    };
+    return b;
+  }();
+  return bindings;
+}
 
 void SetAudioPaused(cd::Engine& engine, bool paused) {
   if (cd::Audio* audio = cd::Audio::Of(engine)) audio->SetPaused(paused);
@@ -56,6 +61,7 @@ void CityManager::Declare(cd::Fields<CityManager>& f) {
       .Add("RewardedUsage", &CityManager::RewardedUsage)
       .Add("countdownText", &CityManager::countdownText)
       .Add("ResumeText", &CityManager::ResumeText)
+      .Add("SlowMotionSign", &CityManager::SlowMotionSign)
       .Add("LoadingPanel", &CityManager::LoadingPanel)
       .Add("Cars", &CityManager::Cars)
       .Add("CarSpawnPosition", &CityManager::CarSpawnPosition)
@@ -99,7 +105,7 @@ void CityManager::Declare(cd::Fields<CityManager>& f) {
 // Start-up ------------------------------------------------------------------------------------
 
 void CityManager::OnActivate() {
-  (void)kDoorSoundsBound;
+  engine().Provide(&DoorBindings());
   PersonHurt = LocalPersonHurt;
   PersonDie = LocalPersonDie;
   cd::Ref<cd::AudioSource>* screams[] = {&PersonScream1, &PersonScream2, &PersonScream3,
@@ -162,6 +168,11 @@ cd::Routine CityManager::ResumingGame() {
   if (ResumeText) ResumeText->SetActive(false);
 }
 
+void CityManager::OnDestroy() {
+  if (engine().Get<cd::EnterExitBindings>() == &DoorBindings())
+    engine().Provide<cd::EnterExitBindings>(nullptr);
+}
+
 // The heads-up display -------------------------------------------------------------------------
 
 void CityManager::OnFrameTick() {
@@ -173,6 +184,13 @@ void CityManager::OnFrameTick() {
     if (AdBreakText) AdBreakText->SetActive(false);
   }
   if (counterText) counterText->text = fmt_cd::F0(timerCounter);
+
+  // Slowed, not stopped: a pause, a crash or an advert hold the game at 0 and say so themselves.
+  if (SlowMotionSign) {
+    const double scale = engine().time.timeScale;
+    const bool slow = scale > 0 && scale < 1;
+    if (SlowMotionSign->ActiveSelf() != slow) SlowMotionSign->SetActive(slow);
+  }
 
   if (CarHornSound) {
     if (cd::Input::Of(engine()).Axis("CarHorn") > 0.1f) {

@@ -46,6 +46,7 @@ class CityManager : public cd::Component {
   cd::Ref<cd::Label> RewardedUsage;
   cd::Ref<cd::Label> countdownText;  // 3, 2, 1 of the resume countdown
   cd::Ref<cd::GameObject> ResumeText;
+  cd::Ref<cd::GameObject> SlowMotionSign;  // on while the game runs slowed down
   cd::Ref<cd::GameObject> LoadingPanel;
   std::vector<cd::Ref<cd::GameObject>> Cars;  // in car-index order
   cd::Ref<cd::GameObject> CarSpawnPosition;
@@ -99,6 +100,7 @@ class CityManager : public cd::Component {
 
   void OnActivate() override;
   void OnFrameTick() override;
+  void OnDestroy() override;
   static void Declare(cd::Fields<CityManager>& f);
 
  private:

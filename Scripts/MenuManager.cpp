@@ -182,7 +182,7 @@ void MenuManager::LoadSceneAfterOptionsSelect() {
 }
 
 void MenuManager::OpenURL(const std::string& url) {
-  cd::Services::OpenUrl(url);
+  cd::Services::OpenUrl(engine(), url);
 }
 
 void MenuManager::ExitFromGame() {

@@ -15,6 +15,7 @@ void internetCheck::Declare(cd::Fields<internetCheck>& f) {
       .Add("useLoadingBar", &internetCheck::useLoadingBar)
       .Add("LoadingBar", &internetCheck::LoadingBar)
       .Add("RetryConnect", &internetCheck::RetryConnect)
+      .Add("ConnectingPanel", &internetCheck::ConnectingPanel)
       .Op("SceneLoad", &internetCheck::SceneLoad)
       .Op("RetryConnection", &internetCheck::RetryConnection);
 }
@@ -29,6 +30,7 @@ cd::Routine internetCheck::ObjectClose() {
   co_await cd::WaitGame{double(CloseTime)};
   if (!CloseTheObject) co_return;
   if (Panel) Panel->SetActive(false);
+  if (ChangeToScene && ConnectingPanel) ConnectingPanel->SetActive(true);
   if (ChangeToScene) StartRoutine(ChangeScene());
 }
 
@@ -40,6 +42,7 @@ cd::Routine internetCheck::ChangeScene() {
   } else {
     cd::Log::Info("No internet connection.");
     if (RetryConnect) RetryConnect->SetActive(true);
+    if (ConnectingPanel) ConnectingPanel->SetActive(false);
   }
 }
 

@@ -17,6 +17,8 @@ class internetCheck : public cd::Component {
   bool useLoadingBar = false;
   std::vector<cd::Ref<cd::GameObject>> LoadingBar;  // entries 0 to 4 are the segments
   cd::Ref<cd::GameObject> RetryConnect;
+  /// Up from the moment the loading panel closes until the menu loads or the retry panel opens.
+  cd::Ref<cd::GameObject> ConnectingPanel;
 
   // Button operations -------------------------------------------------------------------------
   void SceneLoad(int sceneIndex);

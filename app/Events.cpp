@@ -1,5 +1,7 @@
 #include "app/Events.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
@@ -66,8 +68,20 @@ bool LoadEvents(const std::string& path, std::vector<TimedEvent>& out, std::stri
       }
       t.on = v == "on";
       t.text = v;
+    } else if (e.contains("key")) {
+      t.kind = TimedEvent::Kind::Key;
+      t.text = text("key");
+      // SDL's own key names, as its key events carry them: "Escape", "P", "Return", "Space".
+      const SDL_Scancode code = t.text.empty() ? SDL_SCANCODE_UNKNOWN
+                                               : SDL_GetScancodeFromName(t.text.c_str());
+      if (code == SDL_SCANCODE_UNKNOWN) {
+        error = where + "expected \"key\": an SDL key name such as \"Escape\" or \"P\", not \"" +
+                t.text + "\"";
+        return false;
+      }
+      t.scancode = int(code);
     } else {
-      error = where + "expected one of \"call\", \"press\", \"axis\", \"network\"";
+      error = where + "expected one of \"call\", \"press\", \"axis\", \"network\", \"key\"";
       return false;
     }
     if (t.kind != TimedEvent::Kind::Network && t.text.empty()) {

@@ -8,14 +8,17 @@
 //   {"time": 2.5, "press": "/Canvas/Pause"}                     press and release a button
 //   {"time": 3.0, "axis": "Throttle", "value": 1}               set an input axis
 //   {"frame": 10, "network": "off"}                             make the network go off or on
+//   {"frame": 30, "key": "Escape"}                              press a key (an SDL key name)
+//                                                                and let it go the frame after
 #include <string>
 #include <vector>
 
 struct TimedEvent {
   long long frame = -1;  // -1: by time
   double time = 0;
-  enum class Kind { Call, Press, Axis, Network } kind = Kind::Call;
-  std::string text;  // the call, the button path or the axis name
+  enum class Kind { Call, Press, Axis, Network, Key } kind = Kind::Call;
+  std::string text;  // the call, the button path, the axis name or the key name
+  int scancode = 0;  // the key's SDL scancode
   float value = 0;   // axis value
   bool on = false;   // network
 };

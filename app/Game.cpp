@@ -33,9 +33,10 @@ struct InputDriver : cd::DriverInput {
 
 }  // namespace
 
-Game::Game(const GameOptions& o) {
+Game::Game(const GameOptions& o) : vsync_(o.vsync), dataDir_(o.dataDir) {
   engine.random.Seed(o.seed);
-  cd::AdService::headless = o.headless;
+  mode_.headless = o.headless;
+  engine.Provide(&mode_);
   store_ = o.dataDir.empty() ? cd::StoredSettings::InMemory() : cd::StoredSettings::Open(o.dataDir);
   engine.Provide(store_.get());
   engine.AddSubsystem(store_.get());
@@ -48,9 +49,8 @@ Game::Game(const GameOptions& o) {
   audio_ = cd::Audio::Create(o.headless);
   audio_->Attach(engine);
   ui_ = std::make_unique<cd::UiSystem>(engine);
-  cd::SteeringControlSwitch::controlTypeSource = [] {
-    return int(cd::VehicleController::controlType);
-  };
+  static cd::ControlTypeSource controlType{[] { return int(cd::VehicleController::controlType); }};
+  engine.Provide(&controlType);
 
   cd::BuildList build;
   if (!cd::LoadBuildList(o.levelsDir, build, error_)) {
@@ -72,10 +72,15 @@ bool Game::OpenDisplay(bool hidden, int width, int height) {
   d.hidden = hidden;
   d.width = width;
   d.height = height;
-  d.vsync = !hidden;
+  d.vsync = !hidden && vsync_;
   display_ = cd::Display::Open(d);
   if (!display_) return false;
-  renderer_ = std::make_unique<cd::Renderer>(engine, *display_);
+  cd::RendererOptions r;
+  // The player's choice in the stored settings: 0 (never set) lets the driver decide.
+  const int aa = store_->GetInt("Antialiasing");
+  if (aa >= 0 && aa <= int(cd::Antialiasing::SmoothEdges)) r.antialiasing = cd::Antialiasing(aa);
+  if (!dataDir_.empty()) r.programCacheDir = dataDir_ + "/shader-cache";
+  renderer_ = std::make_unique<cd::Renderer>(engine, *display_, r);
   renderer_->AddOverlay([this](int w, int h) { ui_->Draw(w, h); });
   display_->onBackground = [this](bool background) {
     if (background)
@@ -83,10 +88,7 @@ bool Game::OpenDisplay(bool hidden, int width, int height) {
     else
       LeaveBackground();
   };
-  display_->AddEventListener([this](const SDL_Event& e) {
-    ui_->HandleEvent(e);
-    input_->HandleEvent(e);
-  });
+  display_->AddEventListener([this](const SDL_Event& e) { FeedEvent(e); });
   return true;
 }
 
@@ -123,6 +125,31 @@ void Game::LeaveBackground() {
   soundHeldForBackground_ = false;
 }
 
+void Game::Frame(double realStep) {
+  HoldForAdverts();
+  engine.Frame(realStep);
+}
+
+// While a house advert is up the game stands still, as behind a phone's advert screen: game
+// time stops, real time (the advert's countdown, its loading) goes on. A time scale that a script
+// asks for meanwhile is the one the game gets back when the advert closes.
+void Game::HoldForAdverts() {
+  const cd::AdService* ads = cd::AdService::Instance();
+  const bool hold = ads && ads->HoldsGame();
+  if (hold) {
+    if (!holdingForAdvert_ || engine.time.timeScale != 0) wantedTimeScale_ = engine.time.timeScale;
+    engine.time.timeScale = 0;
+  } else if (holdingForAdvert_) {
+    engine.time.timeScale = wantedTimeScale_;
+  }
+  holdingForAdvert_ = hold;
+}
+
+void Game::FeedEvent(const SDL_Event& e) {
+  ui_->HandleEvent(e);
+  input_->HandleEvent(e);
+}
+
 Game::~Game() {
   // The display outlives the services below: no trip to the background may reach them now.
   if (display_) display_->onBackground = nullptr;
@@ -145,4 +172,6 @@ Game::~Game() {
   physics_.reset();
   engine.RemoveSubsystem(store_.get());
   engine.Provide<cd::StoredSettings>(nullptr);
+  engine.Provide<cd::RunMode>(nullptr);
+  engine.Provide<cd::ControlTypeSource>(nullptr);
 }

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
+#include "platform/core/RunMode.h"
 
 namespace cd {
 class AdService;
@@ -18,12 +20,14 @@ class Display;
 class Renderer;
 struct DriverInput;
 }  // namespace cd
+union SDL_Event;
 
 struct GameOptions {
   bool headless = true;
   std::string dataDir;    // empty: the stored settings live in memory only
   std::string levelsDir;  // the folder with build.json
   unsigned long long seed = 1;
+  bool vsync = true;  // in a visible window
 };
 
 class Game {
@@ -44,7 +48,11 @@ class Game {
     overrideFile_ = std::move(file);
   }
 
-  cd::Engine engine;
+  cd::EngineRunner engine;
+  /// One frame of the game as the runner plays it, with this real step (seconds): the rule that
+  /// holds the game for an advert, then the engine's frame. Tests that play the game call this
+  /// rather than engine.Frame.
+  void Frame(double realStep);
   cd::StoredSettings& store() { return *store_; }
   cd::Audio& audio() { return *audio_; }
   cd::Input& input() { return *input_; }
@@ -54,6 +62,9 @@ class Game {
   /// error line when no OpenGL window can be had.
   bool OpenDisplay(bool hidden, int width = 1280, int height = 720);
   cd::Display* display() { return display_.get(); }
+  /// Hands one window event to the interface and the input, as the window does with its own;
+  /// the runner's timed keys come in here too, headless as well.
+  void FeedEvent(const SDL_Event& event);
   cd::Renderer* renderer() { return renderer_.get(); }
 
   /// The app leaves the screen (a phone's home button, a call, a minimised or unfocused window):
@@ -66,6 +77,9 @@ class Game {
   void LeaveBackground();
 
  private:
+  void HoldForAdverts();
+
+  cd::RunMode mode_;
   std::unique_ptr<cd::StoredSettings> store_;
   std::unique_ptr<cd::Audio> audio_;
   std::unique_ptr<cd::PhysicsWorld> physics_;
@@ -76,9 +90,13 @@ class Game {
   std::unique_ptr<cd::Display> display_;
   std::unique_ptr<cd::Renderer> renderer_;
   bool ok_ = true;
+  bool vsync_ = true;
+  std::string dataDir_;
   std::string error_;
   std::string sceneFailure_;
   int overrideIndex_ = -1;
   bool soundHeldForBackground_ = false;
   std::string overrideFile_;
+  bool holdingForAdvert_ = false;
+  double wantedTimeScale_ = 1;  // what the game gets back when the advert closes
 };

@@ -7,7 +7,8 @@ const char* const kUsage =
     "usage: citydrive [--headless] [--scene N] [--frames N] [--dt SECONDS] [--seed N]\n"
     "                 [--data-dir DIR] [--network on|off] [--autopilot]\n"
     "                 [--screenshot FILE --frames N] [--check-levels] [--scene-file FILE]\n"
-    "                 [--events FILE] [--dump FILE] [--levels DIR]\n";
+    "                 [--events FILE] [--dump FILE] [--levels DIR] [--log]\n"
+    "                 [--size WIDTHxHEIGHT] [--timings]\n";
 
 namespace {
 template <class T>
@@ -35,6 +36,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       o.headless = true;
     } else if (flag == "--autopilot") {
       o.autopilot = true;
+    } else if (flag == "--timings") {
+      o.timings = true;
     } else if (flag == "--check-levels") {
       o.checkLevels = true;
     } else if (flag == "--scene") {
@@ -88,6 +91,19 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       const char* v = value("a file to write");
       if (!v) return false;
       o.dumpFile = v;
+    } else if (flag == "--log") {
+      o.log = true;
+    } else if (flag == "--size") {
+      const char* v = value("a size such as 1280x720");
+      if (!v) return false;
+      const std::string_view s = v;
+      const size_t x = s.find('x');
+      int w = 0, h = 0;
+      if (x == std::string_view::npos || !Number(s.substr(0, x), w) ||
+          !Number(s.substr(x + 1), h) || w < 64 || h < 64 || w > 8192 || h > 8192)
+        return bad(v, "a size WIDTHxHEIGHT in pixels, each from 64 to 8192");
+      o.width = w;
+      o.height = h;
     } else if (flag == "--help" || flag == "-h") {
       error = "";
       return false;

@@ -20,6 +20,9 @@ struct Options {
   std::string eventsFile;
   std::string dumpFile;
   std::string levelsDir;  // empty: the levels folder of this build
+  bool log = false;       // print the log in a window too (headless always prints it)
+  int width = 1280, height = 720;  // window or screenshot size in pixels
+  bool timings = false;   // print start-up stages, frame times and memory; no vsync
 };
 
 /// Parses argv. On a wrong argument returns false with `error` naming the flag and what it takes.

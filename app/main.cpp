@@ -15,7 +15,7 @@
 #include "app/Game.h"
 #include "app/Options.h"
 #include "app/RouteAutopilot.h"
-#include "platform/ads/AdService.h"
+#include "app/Timings.h"
 #include "platform/app_platform/Display.h"
 #include "platform/app_platform/Files.h"
 #include "platform/audio/Audio.h"
@@ -103,8 +103,23 @@ bool WriteDump(const std::string& path, cd::Engine& engine, const cd::StoredSett
   return bool(out);
 }
 
-void Apply(const TimedEvent& e, Game& game) {
+// A key event as SDL would deliver it from the window.
+void FeedKey(Game& game, int scancode, bool down) {
+  SDL_Event ev{};
+  ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  ev.key.keysym.scancode = SDL_Scancode(scancode);
+  ev.key.keysym.sym = SDL_GetKeyFromScancode(SDL_Scancode(scancode));
+  game.FeedEvent(ev);
+}
+
+// `keysUp`: keys pressed by events, to be let go before the next frame.
+void Apply(const TimedEvent& e, Game& game, std::vector<int>& keysUp) {
   switch (e.kind) {
+    case TimedEvent::Kind::Key:
+      FeedKey(game, e.scancode, true);
+      keysUp.push_back(e.scancode);
+      break;
     case TimedEvent::Kind::Call:
       cd::CallOperation(game.engine, e.text);
       break;
@@ -126,21 +141,19 @@ void Apply(const TimedEvent& e, Game& game) {
   }
 }
 
-// While a house advert is up the game stands still, as behind a phone's advert screen: game
-// time stops, real time (the advert's countdown, its loading) goes on. A time scale that a script
-// asks for meanwhile is the one the game gets back when the advert closes.
-void HoldForAdverts(cd::Engine& engine) {
-  static bool holding = false;
-  static double wanted = 1;
-  const cd::AdService* ads = cd::AdService::Instance();
-  const bool hold = ads && ads->HoldsGame();
-  if (hold) {
-    if (!holding || engine.time.timeScale != 0) wanted = engine.time.timeScale;
-    engine.time.timeScale = 0;
-  } else if (holding) {
-    engine.time.timeScale = wanted;
+// What the big holders of memory say they hold, for --timings.
+std::vector<std::pair<std::string, double>> MemoryReport(Game& game) {
+  constexpr double kMb = 1024.0 * 1024.0;
+  std::vector<std::pair<std::string, double>> out;
+  if (const cd::Renderer* r = game.renderer()) {
+    const cd::RenderMemory m = r->Memory();
+    out.emplace_back("textures", double(m.textures) / kMb);
+    out.emplace_back("buffers", double(m.buffers) / kMb);
+    out.emplace_back("shadow-maps", double(m.shadowMaps) / kMb);
+    out.emplace_back("framebuffers", double(m.framebuffers) / kMb);
   }
-  holding = hold;
+  out.emplace_back("sound", double(game.audio().BufferBytes()) / kMb);
+  return out;
 }
 
 }  // namespace
@@ -157,6 +170,9 @@ int main(int argc, char** argv) {
   // The levels folder travels in the package's assets (docs/android.md): no files to open.
   cd::SetTextFileReader(cd::ReadThroughSdl);
 #endif
+  Timings& timings = Timings::Get();
+  timings.enabled = opt.timings;
+  timings.Stage("exec-to-main");
   const std::string levels = LevelsDir(opt);
   if (opt.checkLevels) return CheckLevels(levels);
 
@@ -164,10 +180,7 @@ int main(int argc, char** argv) {
     opt.headless = true;
     std::printf("No display: running the headless demo.\n");
   }
-  if (opt.headless) {
-    cd::Log::SetEcho(true);
-    setenv("CD_HEADLESS", "1", 1);
-  }
+  if (opt.headless || opt.log) cd::Log::SetEcho(true);
   if (opt.network) cd::Services::SetNetworkOverride(*opt.network);
 
   std::vector<TimedEvent> events;
@@ -181,7 +194,9 @@ int main(int argc, char** argv) {
   go.dataDir = opt.dataDir.empty() ? DefaultDataDir() : opt.dataDir;
   go.levelsDir = levels;
   go.seed = opt.seed;
+  go.vsync = !opt.timings;  // frame times measure the frame, not the wait for the screen
   Game game(go);
+  timings.Stage("services");
   if (!game.Ok()) {
     std::fprintf(stderr, "citydrive: %s\n", game.Error().c_str());
     return 1;
@@ -191,16 +206,18 @@ int main(int argc, char** argv) {
   if (!opt.headless || screenshot) {
     // A screenshot needs no screen: SDL's offscreen driver renders the same pixels.
     if (screenshot && !HasDisplay()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (!game.OpenDisplay(/*hidden=*/screenshot)) {
+    if (!game.OpenDisplay(/*hidden=*/screenshot, opt.width, opt.height)) {
       std::fprintf(stderr, "citydrive: no OpenGL window could be opened\n");
       return 1;
     }
+    timings.Stage("window-and-renderer");
   }
-  cd::Engine& engine = game.engine;
+  cd::EngineRunner& engine = game.engine;
   if (!engine.LoadSceneNow(opt.scene)) {
     std::fprintf(stderr, "citydrive: %s\n", game.SceneFailure().c_str());
     return 1;
   }
+  timings.Stage("scene-load");
 
   // Headless without a frame count or a script of events, the runner plays the demo; it runs on a
   // fixed step as fast as it can. In a window the game runs on the clock.
@@ -218,10 +235,14 @@ int main(int argc, char** argv) {
   const long long frames = opt.frames.value_or(demo ? 2000000 : opt.headless ? 1200 : -1);
   int exitCode = 0;
   double simulated = 0;
+  std::vector<int> keysUp;
   for (long long f = 1; frames < 0 || f <= frames; ++f) {
     double realStep = step;
+    timings.FrameStart();
     if (cd::Display* d = game.display()) {
       if (!d->PumpEvents()) break;
+      // The first frame is on the screen and the loop reads input again: the scene is live.
+      if (f == 2) timings.Stage("interactive");
       if (d->InBackground() && !screenshot) {
         SDL_Delay(50);
         last = SDL_GetPerformanceCounter();
@@ -234,11 +255,14 @@ int main(int argc, char** argv) {
         last = now;
       }
     }
+    // A key pressed by an event is held for one frame, as a quick tap on a keyboard.
+    for (int key : keysUp) FeedKey(game, key, false);
+    keysUp.clear();
     for (TimedEvent& e : events) {
       if (e.frame == -2) continue;  // done
       const bool due = e.frame >= 0 ? e.frame == f : e.time <= simulated;
       if (!due) continue;
-      Apply(e, game);
+      Apply(e, game, keysUp);
       e.frame = -2;
     }
     if (director && !director->Step(game)) break;
@@ -248,8 +272,8 @@ int main(int argc, char** argv) {
       else
         autopilot->Drive(engine, game.input());
     }
-    HoldForAdverts(engine);
-    engine.Frame(realStep);
+    game.Frame(realStep);
+    if (f == 1) timings.Stage("first-frame");
     simulated += realStep;
     if (!engine.SceneOk()) {
       std::fprintf(stderr, "citydrive: %s\n", game.SceneFailure().c_str());
@@ -266,6 +290,7 @@ int main(int argc, char** argv) {
       std::printf("screenshot: %s\n", opt.screenshot.c_str());
     }
   }
+  if (timings.enabled) timings.PrintEnd(MemoryReport(game));
   engine.Shutdown();
   if (!opt.dumpFile.empty() && !WriteDump(opt.dumpFile, engine, game.store())) {
     std::fprintf(stderr, "citydrive: cannot write %s\n", opt.dumpFile.c_str());

@@ -6,10 +6,11 @@
 #include <string_view>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/level/Level.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  cd::Engine engine;
+  cd::EngineRunner engine;
   std::string error;
   const bool ok = cd::LoadSceneText(
       engine, std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.json", error);

@@ -38,6 +38,8 @@ void LockedCars::Declare(cd::Fields<LockedCars>& f) {
       .Add("CarUnlockedOrNot", &LockedCars::CarUnlockedOrNot)
       .Add("CarBoughtAudio", &LockedCars::CarBoughtAudio)
       .Add("NotEnoughMoneyAudio", &LockedCars::NotEnoughMoneyAudio)
+      .Add("NotEnoughMoneyText", &LockedCars::NotEnoughMoneyText)
+      .Add("NotEnoughMoneySeconds", &LockedCars::NotEnoughMoneySeconds)
       .Add("RaceCompletedOrNot", &LockedCars::RaceCompletedOrNot)
       .Add("RaceLockedObj", &LockedCars::RaceLockedObj)
       .Add("Price", &LockedCars::Price)
@@ -63,6 +65,7 @@ void LockedCars::OnActivate() {
 
   TotalPoints = store.GetInt("coins");
   ShowWallet();
+  if (NotEnoughMoneyText) NotEnoughMoneyText->SetActive(false);
 
   EnsureSize(CarUnlockedOrNot, std::max(kCarKeyCount, CarLockedBTN.size()), "CarUnlockedOrNot");
   for (size_t i = 0; i < kCarKeyCount; ++i) CarUnlockedOrNot[i] = store.GetInt(kCarStatusKeys[i]);
@@ -86,6 +89,11 @@ void LockedCars::BuyThisCar(int slot) {
   const int32_t price = Price[i];
   if (TotalPoints < price) {
     if (NotEnoughMoneyAudio) NotEnoughMoneyAudio->Play();
+    // A sound alone is easily missed (or muted): the refusal says why on screen as well.
+    if (NotEnoughMoneyText) {
+      NotEnoughMoneyText->SetActive(true);
+      StartRoutine(HideRefusal(++refusals_));
+    }
     return;
   }
 
@@ -99,6 +107,12 @@ void LockedCars::BuyThisCar(int slot) {
   TotalPoints = int32_t(std::clamp<int64_t>(left, INT32_MIN, INT32_MAX));
   store.SetInt("coins", TotalPoints);
   ShowWallet();
+}
+
+cd::Routine LockedCars::HideRefusal(int refusal) {
+  co_await cd::WaitReal{NotEnoughMoneySeconds};
+  // A later refusal keeps the message up for its own full time.
+  if (refusal == refusals_ && NotEnoughMoneyText) NotEnoughMoneyText->SetActive(false);
 }
 
 void LockedCars::ShowWallet() {

@@ -20,7 +20,8 @@ class LockedCars : public cd::Component {
 
   // Button operations -------------------------------------------------------------------------
   /// Buys the car in slot 0 to 3 if the wallet holds at least its price (too little plays
-  /// NotEnoughMoneyAudio and changes nothing). A slot without a status key or a price is refused
+  /// NotEnoughMoneyAudio, shows NotEnoughMoneyText for NotEnoughMoneySeconds of real time and
+  /// changes nothing). A slot without a status key or a price is refused
   /// with one error line and takes no coins.
   void BuyThisCar(int slot);
 
@@ -35,6 +36,8 @@ class LockedCars : public cd::Component {
   std::vector<int32_t> CarUnlockedOrNot;  // 1 bought; entries 0 to 3 reloaded on activation
   cd::Ref<cd::AudioSource> CarBoughtAudio;
   cd::Ref<cd::AudioSource> NotEnoughMoneyAudio;
+  cd::Ref<cd::GameObject> NotEnoughMoneyText;  // the refusal's message, hidden until a refusal
+  float NotEnoughMoneySeconds = 2;
   std::vector<int32_t> RaceCompletedOrNot;  // 1 won; entries 0 to 2 reloaded on activation
   std::vector<cd::Ref<cd::GameObject>> RaceLockedObj;  // shown while the race is not won
   std::vector<int32_t> Price;                          // coins per car slot
@@ -46,4 +49,6 @@ class LockedCars : public cd::Component {
 
  private:
   void ShowWallet();
+  cd::Routine HideRefusal(int refusal);
+  int refusals_ = 0;
 };

@@ -2,9 +2,21 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/character/WalkingCharacter.h"
+#include "platform/core/Engine.h"
 #include "platform/input/Joystick.h"
 
 CD_REGISTER(OnFootTouchController);
+
+namespace {
+
+// What the walking character reads: the inputs this controller publishes.
+cd::WalkingInputBindings& Published() {
+  static cd::WalkingInputBindings bindings{&OnFootTouchController::move,
+                                           &OnFootTouchController::mouse};
+  return bindings;
+}
+
+}  // namespace
 
 void OnFootTouchController::Declare(cd::Fields<OnFootTouchController>& f) {
   f.Add("mouseJoystick", &OnFootTouchController::mouseJoystick)
@@ -16,12 +28,12 @@ void OnFootTouchController::Declare(cd::Fields<OnFootTouchController>& f) {
 void OnFootTouchController::OnActivate() {
   // The walking character moves and turns by what this controller publishes. Bound only in a
   // scene that has the controller, so scenes without one keep their keyboard and pad input.
-  cd::WalkingCharacter::inputBindings.move = &move;
-  cd::WalkingCharacter::inputBindings.look = &mouse;
+  engine().Provide(&Published());
 }
 
 void OnFootTouchController::OnDestroy() {
-  if (cd::WalkingCharacter::inputBindings.move == &move) cd::WalkingCharacter::inputBindings = {};
+  if (engine().Get<cd::WalkingInputBindings>() == &Published())
+    engine().Provide<cd::WalkingInputBindings>(nullptr);
 }
 
 void OnFootTouchController::OnFrameTick() {

@@ -13,6 +13,8 @@
 //                  display: SDL_VIDEODRIVER=offscreen, or xvfb-run.
 //
 //   CD_SOAK_SECONDS=300 bench_city     a shorter soak (game seconds)
+//   CD_BENCH_TRACE=1 bench_city        the soak also prints the player's place and the gang every
+//                                      10 s, and the debug log at its end
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -34,6 +36,7 @@
 #include "app/Game.h"
 #include "platform/character/EnterExitSystem.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/GameState.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
@@ -100,7 +103,7 @@ struct CityRun {
     cd::GameState::ResetAll();
     fs::remove_all(data);
   }
-  cd::Engine& engine() { return game->engine; }
+  cd::EngineRunner& engine() { return game->engine; }
   cd::Input& input() { return game->input(); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) engine().Frame(kStep);
@@ -119,8 +122,7 @@ struct CityRun {
   /// Up the street on the move stick into the first gang zone.
   bool WalkIntoTheZone() {
     input().SetAxis("Vertical", 1);
-    for (int i = 0; i < 900 && !cd::Log::Has(cd::LogLevel::Info, "Person Spawn"); ++i)
-      Frames(1);
+    for (int i = 0; i < 900 && !cd::Log::Has(cd::LogLevel::Info, "Person Spawn"); ++i) Frames(1);
     Frames(60);  // a few steps further in, off the zone's edge
     input().SetAxis("Vertical", 0);
     Frames(1);
@@ -179,7 +181,7 @@ void BM_CityRender(benchmark::State& state) {
     return;
   }
   CityManager::ShadowSelect = 0;  // soft shadows, as the menu's default
-  cd::Engine& engine = run.engine();
+  cd::EngineRunner& engine = run.engine();
   run.Frames(30);  // the level starts, the car is seated, still objects join their batches
   run.input().SetAxis("Throttle", 0.5f);
   const auto start = std::chrono::steady_clock::now();
@@ -194,9 +196,10 @@ void BM_CityRender(benchmark::State& state) {
   state.counters["peak_MiB"] = PeakMiB();
   state.counters["before_display_MiB"] = headless;
   state.counters["objects"] = double(engine.ObjectCount());
-  std::printf("city render 1280x720 soft shadows: %.1f ms per frame, %d draw calls, peak memory "
-              "%.1f MiB (%.1f MiB before the display opened)\n",
-              ms / frames, int(s.drawCalls), PeakMiB(), headless);
+  std::printf(
+      "city render 1280x720 soft shadows: %.1f ms per frame, %d draw calls, peak memory "
+      "%.1f MiB (%.1f MiB before the display opened)\n",
+      ms / frames, int(s.drawCalls), PeakMiB(), headless);
 }
 BENCHMARK(BM_CityRender)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
 
@@ -225,9 +228,10 @@ void BM_CitySoak(benchmark::State& state) {
         std::vector<AICharacter*> gang;
         run.engine().FindComponents(gang);
         if (std::getenv("CD_BENCH_TRACE") && f % 600 == 0)
-          std::printf("t %.0f z %.1f x %.1f level %.1f gang %zu objects %zu walking %d\n", double(f) * kStep, run.Player()->Position().z, run.Player()->Position().x,
-                      run.engine().time.levelTime, gang.size(),
-                      run.engine().ObjectCount(), int(run.Player()->ActiveInScene()));
+          std::printf("t %.0f z %.1f x %.1f level %.1f gang %zu objects %zu walking %d\n",
+                      double(f) * kStep, run.Player()->Position().z, run.Player()->Position().x,
+                      run.engine().time.levelTime, gang.size(), run.engine().ObjectCount(),
+                      int(run.Player()->ActiveInScene()));
         gangMost = std::max(gangMost, gang.size());
         objectsMost = std::max(objectsMost, run.engine().ObjectCount());
       }
@@ -249,11 +253,12 @@ void BM_CitySoak(benchmark::State& state) {
   state.counters["gang_most"] = double(gangMost);
   state.counters["rss_start_MiB"] = rssStart;
   state.counters["rss_end_MiB"] = rssEnd;
-  std::printf("city soak: %.0f game seconds in %.1f s (%.0f simulated frames/s); objects %zu -> "
-              "%zu (most %zu), gang members at most %zu, %d walk-in batches; resident %.1f -> "
-              "%.1f MiB\n",
-              double(done) * kStep, wall, wall > 0 ? double(done) / wall : 0, objectsStart,
-              objectsEnd, objectsMost, gangMost, batches, rssStart, rssEnd);
+  std::printf(
+      "city soak: %.0f game seconds in %.1f s (%.0f simulated frames/s); objects %zu -> "
+      "%zu (most %zu), gang members at most %zu, %d walk-in batches; resident %.1f -> "
+      "%.1f MiB\n",
+      double(done) * kStep, wall, wall > 0 ? double(done) / wall : 0, objectsStart, objectsEnd,
+      objectsMost, gangMost, batches, rssStart, rssEnd);
 }
 BENCHMARK(BM_CitySoak)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 
@@ -264,7 +269,7 @@ void BM_CityFrame(benchmark::State& state) {
     return;
   }
   // Thirty gang members round the player, spawned from the zones' own templates.
-  cd::Engine& engine = run.engine();
+  cd::EngineRunner& engine = run.engine();
   const cd::Vec3 at = run.Player()->Position();
   const char* templates[] = {"/SouthsideCrew0", "/HarbourKings1", "/WestEndBoys2"};
   for (int i = 0; i < 30; ++i) {
@@ -292,7 +297,6 @@ void BM_CityFrame(benchmark::State& state) {
   state.counters["objects"] = double(engine.ObjectCount());
 }
 BENCHMARK(BM_CityFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/level/Level.h"
 
 namespace {
@@ -38,7 +39,7 @@ struct Looper : cd::Component {
 
 void FrameTickDispatch(benchmark::State& state) {
   const int n = int(state.range(0));
-  cd::Engine engine;
+  cd::EngineRunner engine;
   for (int i = 0; i < n; ++i) engine.CreateObject("t")->AddComponent<Ticker>();
   engine.Frame(0);
   for (auto _ : state) engine.Frame(0);
@@ -48,7 +49,7 @@ void FrameTickDispatch(benchmark::State& state) {
 BENCHMARK(FrameTickDispatch)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void SpawnAndDestroy20(benchmark::State& state) {
-  cd::Engine engine;
+  cd::EngineRunner engine;
   cd::GameObject* t = engine.CreateTemplate("Plate");
   t->AddComponent<Part>()->root = t;
   for (int i = 0; i < 19; ++i) {
@@ -65,7 +66,7 @@ void SpawnAndDestroy20(benchmark::State& state) {
 BENCHMARK(SpawnAndDestroy20)->Unit(benchmark::kMicrosecond);
 
 void EmptyFrame(benchmark::State& state) {
-  cd::Engine engine;
+  cd::EngineRunner engine;
   engine.Frame(0.02);
   for (auto _ : state) engine.Frame(0.02);
 }
@@ -73,7 +74,7 @@ BENCHMARK(EmptyFrame)->Unit(benchmark::kNanosecond);
 
 void ResumeRoutines(benchmark::State& state) {
   const int n = int(state.range(0));
-  cd::Engine engine;
+  cd::EngineRunner engine;
   auto* l = engine.CreateObject("l")->AddComponent<Looper>();
   engine.Frame(0);
   for (int i = 0; i < n; ++i) l->StartRoutine(l->Loop());
@@ -98,7 +99,7 @@ void LoadLargestScene(benchmark::State& state) {
   const std::string text = ss.str();
   size_t objects = 0;
   for (auto _ : state) {
-    cd::Engine engine;
+    cd::EngineRunner engine;
     std::string error;
     if (!cd::LoadSceneText(engine, text, largest.string(), error)) {
       state.SkipWithError(error.c_str());

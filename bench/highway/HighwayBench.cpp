@@ -24,6 +24,7 @@
 #include "app/Autopilot.h"
 #include "app/Game.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/GameState.h"
 #include "platform/core/Log.h"
 
@@ -77,7 +78,7 @@ SoakFigures Soak(int scene, long long frames) {
                    game.Error().c_str(), game.SceneFailure().c_str());
       return out;
     }
-    cd::Engine& engine = game.engine;
+    cd::EngineRunner& engine = game.engine;
     Autopilot bot(kSeed);
     cd::Ref<cd::GameObject> panel;  // the crash panel of the level now loaded
     cd::Ref<CarCrash> crash;        // on the chosen car

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/nav/NavSurface.h"
 #include "platform/nav/Navigation.h"
@@ -32,7 +33,7 @@ struct City {
     BuildCity(engine);
     engine.Frame(1.0 / 60);  // activation; the mesh is built at the end of the frame
   }
-  Engine engine;
+  EngineRunner engine;
   Navigation nav;
 };
 

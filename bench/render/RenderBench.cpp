@@ -10,6 +10,7 @@
 
 #include "platform/app_platform/Display.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/render/Models.h"
 #include "platform/render/Renderer.h"
 
@@ -17,7 +18,7 @@ namespace cd {
 namespace {
 
 struct City {
-  Engine engine;
+  EngineRunner engine;
   std::vector<GameObject*> cars;
   DirectionalLight* sun = nullptr;
   int objects = 0;
@@ -133,6 +134,7 @@ void Frame(benchmark::State& state, ShadowMode mode, int msaa) {
   city.sun->shadows = mode;
   RendererOptions opt;
   opt.msaaSamples = msaa;
+  opt.antialiasing = msaa > 1 ? Antialiasing::Multisample : Antialiasing::Auto;
   Renderer renderer(city.engine, *display, opt);
   int frame = 0;
   for (int i = 0; i < 70; ++i) {  // settle: still objects join their batches
@@ -156,11 +158,14 @@ void Frame(benchmark::State& state, ShadowMode mode, int msaa) {
   state.counters["objects"] = city.objects;
   state.counters["cpu_ms"] = s.cpuMs;
   state.counters["msaa"] = msaa;
+  state.counters["antialiasing"] = int(renderer.antialiasing());
   state.counters["cores"] = Cores();
   state.SetLabel(std::to_string(display->Width()) + "x" + std::to_string(display->Height()));
 }
 
-// The argument is the multisampling: 4 as the game ships, 0 for none.
+// The argument is the multisampling: 4 samples, or 0 for what the game picks for this driver
+// (Antialiasing::Auto). A fixed number of frames: the scene is built and settles once per run,
+// not once per batch of iterations.
 void BM_FrameSoftShadows(benchmark::State& state) {
   Frame(state, ShadowMode::Soft, int(state.range(0)));
 }
@@ -171,13 +176,13 @@ BENCHMARK(BM_FrameSoftShadows)
     ->Arg(4)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0)
+    ->Iterations(120)
     ->UseRealTime();
 BENCHMARK(BM_FrameNoShadows)
     ->Arg(4)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0)
+    ->Iterations(120)
     ->UseRealTime();
 
 // The scene's CPU-side frame work: the engine's frame (scripts, the cars moving) and the
@@ -208,7 +213,7 @@ void BM_SceneCpuWork(benchmark::State& state) {
   state.counters["static_objects"] = s.staticObjects;
   state.counters["cores"] = Cores();
 }
-BENCHMARK(BM_SceneCpuWork)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneCpuWork)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
 }  // namespace cd

@@ -25,6 +25,7 @@
 #include "Scripts/Misc/DestroyObject.h"
 #include "app/Game.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/GameState.h"
 #include "platform/core/Log.h"
 #include "platform/nav/NavAgent.h"
@@ -63,7 +64,7 @@ std::unique_ptr<Game> StartCity() {
 
 /// Brings the city's pedestrians to `count` with copies of the first, each on a random point of
 /// the walkable mesh near one of the pedestrians' own centres.
-std::vector<Target*> FillPedestrians(cd::Engine& engine, int count) {
+std::vector<Target*> FillPedestrians(cd::EngineRunner& engine, int count) {
   std::vector<Target*> people;
   engine.FindComponents(people);
   if (people.empty()) return people;
@@ -84,7 +85,7 @@ std::vector<Target*> FillPedestrians(cd::Engine& engine, int count) {
 void PedestrianAgents(benchmark::State& state) {
   auto game = StartCity();
   if (!game) return state.SkipWithError("no city");
-  cd::Engine& engine = game->engine;
+  cd::EngineRunner& engine = game->engine;
   std::vector<Target*> people = FillPedestrians(engine, kPedestrians);
   // The ticks run as the frame runs them, on the frame's step. A whole frame between samples keeps
   // the rest of the city going; the crowd's walkers come and go with it, so they are gathered
@@ -116,7 +117,7 @@ BENCHMARK(PedestrianAgents)->Unit(benchmark::kMicrosecond);
 void CityFrame(benchmark::State& state) {
   auto game = StartCity();
   if (!game) return state.SkipWithError("no city");
-  cd::Engine& engine = game->engine;
+  cd::EngineRunner& engine = game->engine;
   const std::vector<Target*> people = FillPedestrians(engine, kPedestrians);
   for (auto _ : state) engine.Frame(kStep);
   state.counters["pedestrians"] = double(people.size());
@@ -128,7 +129,7 @@ void UnboundedCrowd(benchmark::State& state) {
   for (auto _ : state) {
     auto game = StartCity();
     if (!game) return state.SkipWithError("no city");
-    cd::Engine& engine = game->engine;
+    cd::EngineRunner& engine = game->engine;
     PeopleControl* crowd = engine.FindComponent<PeopleControl>();
     if (!crowd) return state.SkipWithError("the city has no crowd");
     // A level that does not bound its crowd: a set on every tick, and nobody ever leaves.
@@ -178,7 +179,7 @@ void CitySoak(benchmark::State& state) {
   for (auto _ : state) {
     auto game = StartCity();
     if (!game) return state.SkipWithError("no city");
-    cd::Engine& engine = game->engine;
+    cd::EngineRunner& engine = game->engine;
     FillPedestrians(engine, kPedestrians);
     // Settled once the crowd has reached its steady number (three sets alive).
     const long long settle = (long long)(60 / kStep);

@@ -2,19 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/RunMode.h"
 #include "platform/services/Services.h"
 
 namespace cd {
 
 CD_REGISTER(AdService);
-
-bool AdService::headless = false;
 
 namespace {
 
@@ -54,9 +51,8 @@ AdService* AdService::Instance() {
   return Live().get();
 }
 
-bool AdService::Headless() {
-  const char* env = std::getenv("CD_HEADLESS");
-  return headless || (env && std::strcmp(env, "1") == 0);
+bool AdService::Headless() const {
+  return engine().Service<RunMode>().headless;
 }
 
 // Lifecycle ----------------------------------------------------------------------------------

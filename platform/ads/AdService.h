@@ -27,10 +27,9 @@ class AdService : public Component {
 
   static void Declare(Fields<AdService>& f);
 
-  /// The live service, or nullptr before one has been activated.
+  /// The live service, or nullptr before one has been activated. Headless (the engine's
+  /// RunMode) requests are logged and no card is shown.
   static AdService* Instance();
-  /// Set by the runner for headless runs (CD_HEADLESS=1 in the environment does the same).
-  static bool headless;
 
   // Requests -------------------------------------------------------------------------------
   /// Shows an interstitial now if one is loaded; otherwise one info line and nothing.
@@ -52,7 +51,7 @@ class AdService : public Component {
   /// The card's close button. Refused (one info line) while the countdown runs.
   void CloseCard();
   bool CanCloseCard() const { return card_.up && card_.secondsLeft <= 0; }
-  /// True while a card is up: the runner stops advancing game time, as a phone's advert screen
+  /// True while a card is up: the game stops advancing game time, as a phone's advert screen
   /// does, but keeps running frames so the countdown and the loading go on in real time.
   bool HoldsGame() const { return card_.up; }
 
@@ -77,7 +76,7 @@ class AdService : public Component {
   Routine Load(Slot& slot);
   void StartLoading();
   void Show(Slot& slot, bool rewarded);
-  static bool Headless();
+  bool Headless() const;
 
   Slot interstitial_{"Interstitial"};
   Slot rewarded_{"Rewarded"};

@@ -70,6 +70,7 @@ std::unique_ptr<Display> Display::Open(const DisplayOptions& options) {
     return nullptr;
   }
   SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+  d->hidden_ = options.hidden;
   d->RefreshSize();
   // A hidden window never gains focus; it is not in the background for that.
   d->focused_ = true;

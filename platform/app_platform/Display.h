@@ -68,6 +68,8 @@ class Display {
   bool SaveScreenshot(const std::string& pngPath);
   /// The renderer names the framebuffer that holds its finished frame (0 for the window's own).
   void SetReadFramebuffer(unsigned framebuffer) { readFramebuffer_ = framebuffer; }
+  /// A hidden window is there for pictures: its frames are read back after they were presented.
+  bool Hidden() const { return hidden_; }
 
   SDL_Window* Window() const { return window_; }
   void* GLContext() const { return context_; }
@@ -92,6 +94,7 @@ class Display {
   bool focused_ = true;
   bool appBackground_ = false;
   bool closed_ = false;
+  bool hidden_ = false;
   unsigned long ownerThread_ = 0;  // SDL_threadID of the thread that opened the display
   // SDL 2.26 sends the app events on the game's thread (on Android from inside its event pump).
   // Should one come on another thread, it is served on the owner's thread at its next

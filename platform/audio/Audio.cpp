@@ -67,6 +67,12 @@ struct Audio::OpenAL {
     return id;
   }
 
+  size_t Bytes() const {
+    size_t n = 0;
+    for (const Buffer& b : buffers) n += b.samples * sizeof(int16_t);
+    return n;
+  }
+
   ~OpenAL() {
     Current();
     for (Buffer& b : buffers) alDeleteBuffers(1, &b.id);
@@ -316,6 +322,10 @@ void Audio::EndFrame() {
 void Audio::Shutdown() {
   for (Voice& v : voices_) Release(v);
   voices_.clear();
+}
+
+size_t Audio::BufferBytes() const {
+  return al_ ? al_->Bytes() : 0;
 }
 
 }  // namespace cd

@@ -16,6 +16,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Subsystem.h"
 
 namespace cd {
 
@@ -58,6 +59,8 @@ class Audio : public Subsystem {
   bool IsSilent() const { return !al_; }
   /// Sounds being voiced now (playing or held), one-shots included.
   size_t VoiceCount() const { return voices_.size(); }
+  /// Bytes of sound the device holds: one buffer of samples per clip in use.
+  size_t BufferBytes() const;
   /// Loopback only: mixes `frames` stereo frames of 16-bit samples into `out` (2 × frames
   /// values). False on any other backend.
   bool RenderLoopback(int16_t* out, int frames);

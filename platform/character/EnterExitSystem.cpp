@@ -63,6 +63,10 @@ void EnterExitSystem::OnActivate() {
   ShowWalking(true);
 }
 
+const EnterExitBindings& EnterExitSystem::Bindings() const {
+  return engine().Service<EnterExitBindings>();
+}
+
 void EnterExitSystem::ShowWalking(bool walking) {
   for (const Ref<GameObject>& o : activeWhileWalking)
     if (o) o->SetActive(walking);
@@ -80,6 +84,7 @@ void EnterExitSystem::OnPhysicsTick() {
     return;
   }
   startSeat_ = StartSeat::Done;
+  const EnterExitBindings& bindings = Bindings();
   EnterableVehicle* car = bindings.startVehicle ? bindings.startVehicle->get() : nullptr;
   if (!car) {
     Log::Error("EnterExitSystem: the player should start in a vehicle, but none is given.");
@@ -140,7 +145,7 @@ void EnterExitSystem::Enter(EnterableVehicle& car, bool doorSound) {
   vc->StartEngineNow();
   for (const Ref<GameObject>& o : car.activeWhileDriving)
     if (o) o->SetActive(true);
-  if (doorSound && DoorSoundsOn() && bindings.enterSound) bindings.enterSound();
+  if (doorSound && DoorSoundsOn() && Bindings().enterSound) Bindings().enterSound();
 }
 
 namespace {
@@ -205,7 +210,7 @@ void EnterExitSystem::ExitCar() {
     if (auto* w = p->GetComponent<WalkingCharacter>()) w->PlaceCamera();
   }
   ShowWalking(true);
-  if (DoorSoundsOn() && bindings.exitSound) bindings.exitSound();
+  if (DoorSoundsOn() && Bindings().exitSound) Bindings().exitSound();
 }
 
 void EnterExitSystem::Park(EnterableVehicle& car) {

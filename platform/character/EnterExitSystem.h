@@ -5,11 +5,14 @@
 // car of the system has it off and is held with brake and handbrake.
 //
 // Put the system on an object that stays active (not on the player, who is switched off while
-// driving). Door sounds and the seated start read values that the game owns, through bindings:
+// driving). Door sounds and the seated start read values that the game owns, through bindings
+// that the game provides through the engine while it runs (the null version binds nothing: no
+// door sounds, no seated start):
 //
-//   cd::EnterExitSystem::bindings.startVehicle = &CityManager::CarKivstatic;
-//   cd::EnterExitSystem::bindings.useDoorSound = &CityManager::UseDoorSoundStatic;
-//   cd::EnterExitSystem::bindings.enterSound = [] { ...play the door sound... };
+//   bindings.startVehicle = &CityManager::CarKivstatic;
+//   bindings.useDoorSound = &CityManager::UseDoorSoundStatic;
+//   bindings.enterSound = [] { ...play the door sound... };
+//   engine.Provide(&bindings);
 #include <functional>
 #include <vector>
 
@@ -47,7 +50,6 @@ class EnterExitSystem : public Component {
   CD_COMPONENT(EnterExitSystem)
  public:
   static void Declare(Fields<EnterExitSystem>& f);
-  static inline EnterExitBindings bindings;
 
   Ref<GameObject> player;                       // the walking character's object
   std::vector<Ref<EnterableVehicle>> vehicles;  // empty: every EnterableVehicle live at activation
@@ -81,7 +83,8 @@ class EnterExitSystem : public Component {
   void Enter(EnterableVehicle& car, bool doorSound);
   void Park(EnterableVehicle& car);
   void ShowWalking(bool walking);
-  bool DoorSoundsOn() const { return bindings.useDoorSound && *bindings.useDoorSound; }
+  const EnterExitBindings& Bindings() const;
+  bool DoorSoundsOn() const { return Bindings().useDoorSound && *Bindings().useDoorSound; }
 
   Ref<EnterableVehicle> current_;
   enum class StartSeat { Watching, Waiting, Done } startSeat_ = StartSeat::Watching;

@@ -19,7 +19,7 @@ class RootMotion : public Component {
  public:
   static void Declare(Fields<RootMotion>& f);
 
-  Ref<Animator> animator;      // empty: the one on this object
+  Ref<Animator> animator;        // empty: the one on this object
   float speedAtForward1 = 1.5f;  // metres per second at "Forward" 1
   Ref<GameObject> whileActive;   // empty: always
 

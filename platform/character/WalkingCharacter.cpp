@@ -48,6 +48,7 @@ void WalkingCharacter::OnActivate() {
 
 void WalkingCharacter::OnPhysicsTick() {
   Vec2 move = moveInput, look = lookInput;
+  const WalkingInputBindings& inputBindings = engine().Service<WalkingInputBindings>();
   if (inputBindings.move) {
     move = *inputBindings.move;
   } else if (const auto* in = engine().Get<DriverInput>()) {

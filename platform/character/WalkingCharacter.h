@@ -3,8 +3,9 @@
 // turns by the look input, with a follow camera placed behind and above it every frame.
 // A capsule collider and a Rigidbody (70 kg, rotation frozen) are added when the object has none.
 //
-// Inputs, first found wins: inputBindings (the game's on-screen joystick values), the
-// DriverInput axes "MoveX", "MoveY", "LookX", "LookY", or moveInput/lookInput as scripts set them.
+// Inputs, first found wins: the WalkingInputBindings provided through the engine (the game's
+// on-screen joystick values; the null version binds none), the DriverInput axes "MoveX",
+// "MoveY", "LookX", "LookY", or moveInput/lookInput as scripts set them.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
@@ -12,6 +13,7 @@ namespace cd {
 
 class Rigidbody;
 
+/// Values the game publishes from its own controls; read every physics tick when set.
 struct WalkingInputBindings {
   const Vec2* move = nullptr;  // x right, y forward, -1..1
   const Vec2* look = nullptr;  // x turns right
@@ -21,9 +23,6 @@ class WalkingCharacter : public Component {
   CD_COMPONENT(WalkingCharacter)
  public:
   static void Declare(Fields<WalkingCharacter>& f);
-
-  /// Values the game publishes from its own controls; read every physics tick when set.
-  static inline WalkingInputBindings inputBindings;
 
   float walkSpeed = 2.2f;       // m/s at full stick below runThreshold
   float runSpeed = 5.5f;        // m/s

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "platform/core/Log.h"
+#include "platform/core/Subsystem.h"
 
 namespace cd {
 
@@ -61,6 +62,10 @@ GameObject* Engine::CreateTemplate(std::string name) {
 }
 
 void Engine::Reparent(GameObject& o, GameObject* parent) {
+  // The transform version must grow under the new parent as well: it sums the chain's moves.
+  const unsigned before = o.TransformVersion();
+  const unsigned above = parent ? parent->TransformVersion() : 0;
+  o.transformVersion_ = before - above + 1;  // so the new sum is before + 1 (modulo 2^32)
   auto& from = o.parent_ ? o.parent_->children_ : (o.template_ ? templates_ : roots_);
   std::erase(from, &o);
   o.parent_ = parent;

@@ -1,5 +1,8 @@
 #pragma once
-// The engine: owns the scene objects, runs the frame, loads scenes, and holds the few services.
+// The engine as scripts see it: the scene objects, scene loads, time, random numbers, the few
+// services and timed routines. What drives it (the frame, the scene builder, shutting down) is
+// the runner's, in platform/core/EngineRunner.h; what joins the frame is a Subsystem
+// (platform/core/Subsystem.h).
 //
 // The frame, in this order:
 //   1. time (real step clamped to 0.1 s, game step = real step × time scale; the first frame of a
@@ -25,28 +28,7 @@
 
 namespace cd {
 
-/// An engine part that joins the frame (physics, audio, rendering, storage). Every hook is
-/// optional; the engine calls them in the order the subsystems were added.
-class Subsystem {
- public:
-  virtual ~Subsystem() = default;
-  /// Step 3: advance the world by one fixed step (seconds of game time).
-  virtual void StepPhysics(double) {}
-  /// Step 3, after each world step: deliver the contacts collected during it.
-  virtual void DeliverContacts() {}
-  /// Step 7: the frame is over; the scene is settled.
-  virtual void EndFrame() {}
-  /// Step 7, after EndFrame, only when a renderer runs.
-  virtual void Render() {}
-  /// Before the objects of a scene are destroyed for a scene load.
-  virtual void SceneUnloading() {}
-  /// The engine is being shut down (quit): last chance to write things down.
-  virtual void Shutdown() {}
-};
-
-/// Builds the scene with a build index into the engine; returns false (after logging why) when
-/// the scene cannot be built.
-using SceneBuilder = std::function<bool(Engine&, int sceneIndex)>;
+class Subsystem;
 
 class Engine {
  public:
@@ -99,33 +81,22 @@ class Engine {
   size_t ObjectCount() const { return objects_.size(); }
 
   // Scenes ----------------------------------------------------------------------------------
-  void SetSceneBuilder(SceneBuilder b) { builder_ = std::move(b); }
   /// Loads the scene with this build index at the end of the frame (the last request wins).
   void LoadScene(int sceneIndex);
-  /// Loads now, outside a frame: for the runner's first scene and for tests.
-  bool LoadSceneNow(int sceneIndex);
   int SceneIndex() const { return sceneIndex_; }
-  /// False after a scene failed to build.
-  bool SceneOk() const { return sceneOk_; }
 
   // The frame -------------------------------------------------------------------------------
-  /// Runs one whole frame with this real step (seconds).
-  void Frame(double realStep);
+  /// An engine part joins the frame (its hooks run in the order the parts were added) until it
+  /// is removed; the engine does not own it.
   void AddSubsystem(Subsystem* s) { subsystems_.push_back(s); }
   void RemoveSubsystem(Subsystem* s);
-  /// Calls every subsystem's Shutdown (the app is quitting).
-  void Shutdown();
-  /// Destroys every object now, those kept across loads and the templates too, so that services
-  /// the objects use (physics, audio) can go before the engine does.
-  void DestroyAll();
 
   /// Asks the runner to end the app after this frame.
   void RequestQuit() { quitRequested_ = true; }
-  bool QuitRequested() const { return quitRequested_; }
 
   // Services --------------------------------------------------------------------------------
-  /// A global service by type (audio, stored settings, ads, physics...). The engine does not own
-  /// it. nullptr when none was provided.
+  /// A global service by type (audio, stored settings, physics, the run mode...). The engine does
+  /// not own it. nullptr when none was provided.
   template <class T>
   T* Get() const {
     const void* key = &ServiceKey<T>::key;
@@ -133,6 +104,16 @@ class Engine {
       if (k == key) return static_cast<T*>(p);
     return nullptr;
   }
+  /// The provided service of type T, or T's null version when none is provided: a default-made
+  /// T, shared and read-only, that stands for "nothing bound" (a run with a display, no
+  /// bindings). Valid until the service is provided again or withdrawn (Provide<T>(nullptr)).
+  template <class T>
+  const T& Service() const {
+    static const T nullVersion{};
+    const T* t = Get<T>();
+    return t ? *t : nullVersion;
+  }
+  /// Makes `service` the engine's T (nullptr withdraws it); the caller keeps it alive meanwhile.
   template <class T>
   void Provide(T* service) {
     const void* key = &ServiceKey<T>::key;
@@ -148,6 +129,24 @@ class Engine {
   void StartRoutine(Component& owner, Routine routine);
   void StopRoutines(Component& owner);
   size_t RoutineCount() const;
+
+ protected:
+  // The runner's (made public by EngineRunner) ------------------------------------------------
+  /// Builds the scene with a build index into the engine; returns false (after logging why)
+  /// when the scene cannot be built.
+  void SetSceneBuilder(std::function<bool(Engine&, int sceneIndex)> b) { builder_ = std::move(b); }
+  /// Loads now, outside a frame: for the runner's first scene and for tests.
+  bool LoadSceneNow(int sceneIndex);
+  /// False after a scene failed to build.
+  bool SceneOk() const { return sceneOk_; }
+  /// Runs one whole frame with this real step (seconds).
+  void Frame(double realStep);
+  /// Calls every subsystem's Shutdown (the app is quitting).
+  void Shutdown();
+  /// Destroys every object now, those kept across loads and the templates too, so that services
+  /// the objects use (physics, audio) can go before the engine does.
+  void DestroyAll();
+  bool QuitRequested() const { return quitRequested_; }
 
  private:
   friend class GameObject;
@@ -191,7 +190,7 @@ class Engine {
   std::vector<DelayedDestroy> delayed_;
   std::vector<Subsystem*> subsystems_;
   std::vector<std::pair<const void*, void*>> services_;
-  SceneBuilder builder_;
+  std::function<bool(Engine&, int)> builder_;
   unsigned long long nextOrder_ = 1;
   double physicsAccumulator_ = 0;
   int sceneIndex_ = -1;

@@ -24,7 +24,6 @@ void GameObject::RefreshActive(bool parentActive) {
 
 void GameObject::MarkMoved() {
   ++transformVersion_;
-  for (GameObject* c : children_) c->MarkMoved();
 }
 
 void GameObject::SetLocalPosition(Vec3 p) {
@@ -41,9 +40,15 @@ void GameObject::SetLocalScale(Vec3 s) {
 }
 
 Mat4 GameObject::WorldMatrix() const {
-  Mat4 m = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-           glm::scale(Mat4(1), localScale_);
-  return parent_ ? parent_->WorldMatrix() * m : m;
+  const unsigned v = TransformVersion();
+  if (v == worldVersion_) return world_;
+  Mat4 m = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_);
+  m[0] *= localScale_.x;
+  m[1] *= localScale_.y;
+  m[2] *= localScale_.z;
+  world_ = parent_ ? parent_->WorldMatrix() * m : m;
+  worldVersion_ = v;
+  return world_;
 }
 
 Vec3 GameObject::Position() const {

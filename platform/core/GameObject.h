@@ -49,8 +49,13 @@ class GameObject : public Handled {
   /// Turns the object so that its forward axis points at `target`.
   void LookAt(Vec3 target, Vec3 up = Vec3(0, 1, 0));
   /// Grows whenever this object or one of its parents moves, turns or scales; the physics world
-  /// compares it to know that a script moved a body.
-  unsigned TransformVersion() const { return transformVersion_; }
+  /// compares it to know that a script moved a body. It is the sum of the counts of moves up the
+  /// parent chain, so that a move costs the same whatever hangs below the object.
+  unsigned TransformVersion() const {
+    unsigned v = transformVersion_;
+    for (const GameObject* p = parent_; p; p = p->parent_) v += p->transformVersion_;
+    return v;
+  }
 
   // Hierarchy -------------------------------------------------------------------------------
   GameObject* Parent() const { return parent_; }
@@ -113,7 +118,10 @@ class GameObject : public Handled {
   Vec3 localPosition_{0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1};
-  unsigned transformVersion_ = 0;
+  unsigned transformVersion_ = 0;  // moves of this object itself; see TransformVersion()
+  // The world matrix as of TransformVersion() == worldVersion_; recomputed when that differs.
+  mutable Mat4 world_{1};
+  mutable unsigned worldVersion_ = ~0u;
   bool activeSelf_ = true;
   bool activeInScene_ = false;
   bool template_ = false;

@@ -8,8 +8,8 @@
 //   if (input.ButtonDown("ExitCar")) ...
 //
 // Axes used by the game: "Throttle", "Brake", "Steering" (-1..1), "Handbrake", "CarHorn",
-// "ExitCar", "Pause", "WalkNow", "Punch", "Shoot", "Horizontal"/"Vertical" (walking, -1..1), "LookX"/"LookY" (look
-// per frame: mouse motion or the right stick).
+// "ExitCar", "Pause", "WalkNow", "Punch", "Shoot", "Horizontal"/"Vertical" (walking, -1..1),
+// "LookX"/"LookY" (look per frame: mouse motion or the right stick).
 //
 // Keyboard (scancodes, so the letters sit where they are on any layout):
 //   Up / W        Throttle +1, Vertical +1       Down / S    Brake +1, Vertical -1
@@ -33,6 +33,7 @@
 #include <string_view>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Subsystem.h"
 
 union SDL_Event;
 

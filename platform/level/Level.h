@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 
 namespace cd {
 
@@ -42,9 +43,9 @@ bool LoadSceneFile(Engine& engine, const std::string& path, std::string& error);
 bool LoadSceneText(Engine& engine, std::string_view json, const std::string& fileName,
                    std::string& error);
 
-/// A scene builder for Engine::SetSceneBuilder that loads scenes of the build list and writes a
-/// refused file's message as an error line; with `failure`, the message is also kept there (it must
-/// outlive the builder).
+/// A scene builder for EngineRunner::SetSceneBuilder that loads scenes of the build list and
+/// writes a refused file's message as an error line; with `failure`, the message is also kept
+/// there (it must outlive the builder).
 SceneBuilder MakeSceneBuilder(BuildList build, std::string* failure = nullptr);
 
 /// The whole file as text; false with `error` ("<path>: cannot be read") when it cannot be read.

@@ -9,6 +9,7 @@
 //   cd::Vec3 p;
 //   if (navigation.SamplePosition(wanted, 1.0f, p)) agent->SetDestination(p);
 #include "platform/core/Engine.h"
+#include "platform/core/Subsystem.h"
 #include "platform/nav/NavMesh.h"
 
 namespace cd {

@@ -56,6 +56,9 @@ struct ColliderRec {
   BodyRec* owner = nullptr;       // the body this solid collider is a part of
   Rigidbody* attached = nullptr;  // the nearest body above (triggers ride along with it)
   unsigned version = ~0u;
+  // Moved since it joined (a pooled road piece): kept among the broadphase's moving objects, so
+  // that it does not go back and forth between its trees of still and moving things.
+  bool moving = false;
 };
 
 // btCollisionObject user index: what the user pointer holds.

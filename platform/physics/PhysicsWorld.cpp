@@ -163,6 +163,9 @@ struct PhysicsWorld::Impl {
   PairFilter filter;
   std::vector<std::unique_ptr<BodyRec>> bodies;
   std::vector<std::unique_ptr<ColliderRec>> colliders;
+  std::vector<btActionInterface*> stepActions;
+  btVector3 appliedGravity{0, 0, 0};
+  bool gravityApplied = false;
   bool structureDirty = false;
   bool stepping = false;  // inside Bullet's step: queries must not change the world
   std::unordered_map<uint64_t, OpenPair> open;  // touching after the last step
@@ -173,6 +176,20 @@ struct PhysicsWorld::Impl {
     world.getPairCache()->setOverlapFilterCallback(&filter);
     // Static things and triggers are refreshed by hand when they move.
     world.setForceUpdateAllAabbs(false);
+    // A moved collider finds its new pairs in the step's broadphase pass rather than at once, so
+    // moving many road pieces costs one tree update each, not a tree search each as well.
+    broadphase.m_deferedcollide = true;
+    // A moved leaf goes back into the tree a few levels above where it was, not from the root:
+    // road pieces move a little at a time and stay near their old neighbours.
+    broadphase.m_sets[0].m_lkhd = 4;
+    broadphase.m_prediction = 0.5f;
+    world.setInternalTickCallback(
+        [](btDynamicsWorld* w, btScalar dt) {
+          auto* self = static_cast<Impl*>(w->getWorldUserInfo());
+          const std::vector<btActionInterface*> actions = self->stepActions;
+          for (btActionInterface* a : actions) a->updateAction(w, dt);
+        },
+        this, /*isPreTick=*/true);
   }
 
   ColliderRec* RecOf(Collider* c) { return Access::Rec(*c); }
@@ -571,9 +588,28 @@ void PhysicsWorld::RemoveBody(Rigidbody& b) {
   impl_->structureDirty = true;
 }
 
+void PhysicsWorld::AddStepAction(btActionInterface* action) {
+  auto& a = impl_->stepActions;
+  if (action && std::find(a.begin(), a.end(), action) == a.end()) a.push_back(action);
+}
+
+void PhysicsWorld::RemoveStepAction(btActionInterface* action) {
+  std::erase(impl_->stepActions, action);
+}
+
 void PhysicsWorld::Sync() {
   Impl& m = *impl_;
-  m.world.setGravity(ToBt(gravity));
+  // Bullet hands a new gravity to every body; only do that when it changed.
+  if (!m.gravityApplied || m.appliedGravity != ToBt(gravity)) {
+    m.appliedGravity = ToBt(gravity);
+    m.gravityApplied = true;
+    m.world.setGravity(m.appliedGravity);
+    for (auto& b : m.bodies)  // sleeping ones too, which Bullet skips: they wake to fall anew
+      if (b->body && b->body->isInWorld()) {
+        m.ApplyGravity(*b);
+        if (b->useGravity && !b->kinematic) b->body->activate(true);
+      }
+  }
   if (m.structureDirty) m.Resolve();
   for (auto& b : m.bodies) {
     if (b->body) m.ApplySettings(*b);
@@ -581,8 +617,14 @@ void PhysicsWorld::Sync() {
     m.PushPose(*b);
   }
   for (auto& c : m.colliders) {
-    if (!c->own || c->c->gameObject().TransformVersion() == c->version) continue;
+    if (!c->own) continue;
+    if (c->c->gameObject().TransformVersion() == c->version) {
+      // Unmoved: a refresh that finds its bounds unchanged only keeps it among the moving ones.
+      if (c->moving) m.world.updateSingleAabb(c->own.get());
+      continue;
+    }
     c->version = c->c->gameObject().TransformVersion();
+    c->moving = true;
     c->own->setWorldTransform(ShapePose(*c->c));
     m.world.updateSingleAabb(c->own.get());
   }

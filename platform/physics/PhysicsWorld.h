@@ -11,15 +11,17 @@
 // object leaves the active scene. A collider with no Rigidbody on its object or above it is
 // static; a solid collider under a Rigidbody is a part of that body.
 //
-// Each fixed step: script moves of objects are pushed into their bodies, the world steps once,
-// dynamic bodies write their pose back into their objects, and the contacts of the step are
-// collected. DeliverContacts then calls the scripts, so no script runs inside Bullet.
+// Each fixed step: script moves of objects are pushed into their bodies, the world steps once
+// (step actions such as the cars' wheels run at its start), dynamic bodies write their pose back
+// into their objects, and the contacts of the step are collected. DeliverContacts then calls the scripts, so no script runs inside Bullet.
 #include <memory>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Math.h"
+#include "platform/core/Subsystem.h"
 
 class btDiscreteDynamicsWorld;
+class btActionInterface;
 
 namespace cd {
 
@@ -66,6 +68,11 @@ class PhysicsWorld : public Subsystem {
   /// moves. Called by the step and by queries; modules call it before touching Bullet objects.
   void Sync();
   btDiscreteDynamicsWorld* BulletWorld();
+  /// Runs `action` inside every Bullet step, after the world was synced and before the bodies
+  /// move: ray casts made there see the scene as it is for the step, without syncing again.
+  /// The action stays until removed (do that before it is destroyed).
+  void AddStepAction(btActionInterface* action);
+  void RemoveStepAction(btActionInterface* action);
   /// Number of Bullet collision objects in the world (bodies, static colliders, triggers).
   int ObjectCount() const;
 

@@ -24,6 +24,12 @@ class Material : public Asset {
   Color emissive{0, 0, 0, 1};  // light of its own, added after lighting (lamps, lit windows)
   float metallic = 0;          // 0..1: tints the highlight with the colour
   float gloss = 0.2f;          // 0 matte .. 1 mirror-like highlight and sky reflection
+  /// A pool of light laid on what is beneath it (headlights on the road) instead of a surface:
+  /// drawn after the world, it brightens what shows through it by `emissive` times a soft
+  /// falloff over the mesh's extent, strongest at its -z end on the centre line and fading out
+  /// toward its +z end and its sides, where it widens as a beam does. It hides nothing, casts no
+  /// shadow and is never merged into the still batches. `colour` and the pattern are unused.
+  bool lightPool = false;
 
   static void Declare(Fields<Material>& f) {
     f.Add("colour", &Material::colour);
@@ -32,6 +38,7 @@ class Material : public Asset {
     f.Add("emissive", &Material::emissive);
     f.Add("metallic", &Material::metallic);
     f.Add("gloss", &Material::gloss);
+    f.Add("lightPool", &Material::lightPool);
   }
   /// Called by the level loader after the settings are filled: reports an unknown pattern.
   void Prepare();

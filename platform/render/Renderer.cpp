@@ -6,13 +6,16 @@
 #include <chrono>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <cctype>
 #include <map>
+#include <string_view>
 #include <tuple>
 
 #include "platform/app_platform/Display.h"
 #include "platform/core/Log.h"
 #include "platform/render/ProceduralTexture.h"
 #include "platform/render/Shader.h"
+#include "ShaderSources.h"
 
 namespace cd {
 
@@ -143,6 +146,35 @@ void main() {
 }
 )";
 
+// Light pools: the mesh's own position, scaled to -1..1 over its bounds, shapes the falloff.
+const char* kPoolVs = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform vec3 uCentre;
+uniform vec3 uHalf;
+out vec3 vLocal;
+void main() {
+  vLocal = (aPosition - uCentre) / max(uHalf, vec3(1e-4));
+  gl_Position = uViewProj * uModel * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kPoolFs = R"(
+in vec3 vLocal;
+out vec4 fragColour;
+uniform vec3 uGlow;
+void main() {
+  float t = clamp(vLocal.z * 0.5 + 0.5, 0.0, 1.0);  // 0 at the lamps, 1 at the far end
+  float width = mix(0.4, 1.0, sqrt(t));  // the beam spreads as it goes
+  float across = 1.0 - smoothstep(width * 0.2, width, abs(vLocal.x));
+  float along = smoothstep(0.0, 0.08, t) * pow(1.0 - t, 1.6);
+  // Blended as destination * (1 + this): the road, its markings and a car in the beam each
+  // brighten in their own colour.
+  fragColour = vec4(uGlow * (across * along), 1.0);
+}
+)";
+
 const char* kDepthVs = R"(
 layout(location = 0) in vec3 aPosition;
 uniform mat4 uModel;
@@ -153,37 +185,6 @@ void main() { gl_Position = uLightViewProj * uModel * vec4(aPosition, 1.0); }
 const char* kDepthFs = R"(
 out vec4 fragColour;
 void main() { fragColour = vec4(1.0); }
-)";
-
-const char* kSkyVs = R"(
-out vec2 vNdc;
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = p;
-  gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
-
-const char* kSkyFs = R"(
-in vec2 vNdc;
-out vec4 fragColour;
-uniform mat4 uInvViewProj;
-uniform vec3 uCamPos;
-uniform vec3 uSkyTop;
-uniform vec3 uSkyHorizon;
-uniform vec3 uHorizon;
-uniform vec3 uToSun;
-uniform vec3 uSunColour;
-void main() {
-  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - uCamPos);
-  float t = dir.y;
-  vec3 c = mix(uSkyHorizon, uSkyTop, pow(clamp(t, 0.0, 1.0), 0.55));
-  c = mix(c, uHorizon, exp(-max(t, 0.0) * 9.0));
-  float s = max(dot(dir, uToSun), 0.0);
-  c += uSunColour * (pow(s, 1200.0) * 3.0 + pow(s, 60.0) * 0.25 + pow(s, 6.0) * 0.08);
-  fragColour = vec4(pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)), 1.0);
-}
 )";
 
 Vec3 Rgb(Color c) {
@@ -216,6 +217,7 @@ uint64_t Mix(uint64_t h, uint64_t v) {
 
 struct Renderer::GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
+  size_t bytes = 0;
   uint64_t revision = 0;
   unsigned long long lastUsed = 0;
   ~GpuMesh() {
@@ -232,7 +234,9 @@ struct Renderer::Batch {
   std::vector<uint32_t> indices;
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei count = 0;
+  size_t bytes = 0;
   Vec3 boundsMin{1e30f}, boundsMax{-1e30f};
+  Vec3 cellCentre{0};  // the same for every batch of a cell, so sorting keeps their order
   bool uploaded = false;
   ~Batch() {
     glDeleteVertexArrays(1, &vao);
@@ -251,10 +255,12 @@ struct Renderer::DrawItem {
   Mat4 model;
   int merged = 0;  // number of parts carried (0: a single part)
   Material* parts[kMaxMerged] = {};
+  float distance = 0;  // from the camera to the object's centre
 };
 
 struct Renderer::Programs {
-  GLuint lit = 0, depth = 0, sky = 0;
+  GLuint lit = 0, depth = 0, sky = 0, pool = 0, smooth = 0;
+  GLint smoothScene = -1, smoothTexel = -1;
   GLuint emptyVao = 0, whiteTexture = 0;
   struct {
     GLint model, normalMat, viewProj, lightViewProj, normalBias, tex, shadowMap, colours, surfaces,
@@ -267,29 +273,41 @@ struct Renderer::Programs {
   struct {
     GLint invViewProj, camPos, skyTop, skyHorizon, horizon, toSun, sunColour;
   } s;
+  struct {
+    GLint model, viewProj, centre, half, glow;
+  } p;
   ~Programs() {
+    glDeleteProgram(pool);
     glDeleteProgram(lit);
     glDeleteProgram(depth);
     glDeleteProgram(sky);
+    glDeleteProgram(smooth);
     glDeleteVertexArrays(1, &emptyVao);
     glDeleteTextures(1, &whiteTexture);
   }
 };
 
+// Framebuffers are made only when a frame needs them: drawn straight into the window, a frame
+// needs none; the edge pass needs the scene as a texture; multisampling its own buffers and a
+// resolved copy; a picture taken of the frame (or a run that does not present) the finished copy.
 struct Renderer::Targets {
   int width = 0, height = 0, samples = 0;
   GLuint msFbo = 0, msColour = 0, msDepth = 0;  // multisampled scene (when samples > 1)
-  GLuint fbo = 0, colour = 0, depth = 0;        // the finished frame; the display reads it
+  GLuint sceneFbo = 0, sceneColour = 0, sceneDepth = 0;  // the scene before the edge pass
+  GLuint fbo = 0, colour = 0, depth = 0;  // the finished frame when it is not the window's
   GLuint shadowFbo = 0, shadowMap = 0;
   int shadowSize = 0;
   void FreeScene() {
     glDeleteFramebuffers(1, &msFbo);
     glDeleteRenderbuffers(1, &msColour);
     glDeleteRenderbuffers(1, &msDepth);
+    glDeleteFramebuffers(1, &sceneFbo);
+    glDeleteTextures(1, &sceneColour);
+    glDeleteRenderbuffers(1, &sceneDepth);
     glDeleteFramebuffers(1, &fbo);
     glDeleteRenderbuffers(1, &colour);
     glDeleteRenderbuffers(1, &depth);
-    msFbo = msColour = msDepth = fbo = colour = depth = 0;
+    msFbo = msColour = msDepth = sceneFbo = sceneColour = sceneDepth = fbo = colour = depth = 0;
   }
   ~Targets() {
     FreeScene();
@@ -321,6 +339,7 @@ struct Renderer::Frame {
   // Work lists
   std::vector<MeshRenderer*> renderers, still;
   std::vector<DrawItem> items;
+  std::vector<DrawItem> pools;  // light pools, drawn over the finished world
   // Shadow casters drawn one by one: the whole mesh at once, since depth needs no material.
   std::vector<std::pair<const Mesh*, Mat4>> casters;
   std::vector<Batch*> viewBatches, shadowBatches;
@@ -328,6 +347,16 @@ struct Renderer::Frame {
 };
 
 // Construction --------------------------------------------------------------------------------
+
+Antialiasing DefaultAntialiasing(std::string_view glRenderer) {
+  std::string r(glRenderer);
+  for (char& c : r) c = char(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "software", "swiftshader"})
+    if (r.find(cpu) != std::string::npos) return Antialiasing::SmoothEdges;
+  // Phones' tiling GPUs (Mali, Adreno, PowerVR, Apple) resolve samples in tile memory, and
+  // desktop GPUs have the bandwidth: multisampling there.
+  return Antialiasing::Multisample;
+}
 
 Renderer::Renderer(Engine& engine, Display& display, RendererOptions options)
     : engine_(engine),
@@ -337,10 +366,24 @@ Renderer::Renderer(Engine& engine, Display& display, RendererOptions options)
       targets_(std::make_unique<Targets>()),
       frame_(std::make_unique<Frame>()) {
   Programs& p = *programs_;
+  SetProgramCacheDir(options_.programCacheDir);
   p.lit = BuildProgram("lit", kLitVs, kLitFs);
   p.depth = BuildProgram("shadow", kDepthVs, kDepthFs);
-  p.sky = BuildProgram("sky", kSkyVs, kSkyFs);
-  ok_ = p.lit && p.depth && p.sky;
+  p.sky = BuildProgram("sky", kSkyVert, kSkyFrag);
+  p.pool = BuildProgram("light pool", kPoolVs, kPoolFs);
+  ok_ = p.lit && p.depth && p.sky && p.pool;
+  aa_ = options_.antialiasing;
+  if (aa_ == Antialiasing::Auto) {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    aa_ = DefaultAntialiasing(name ? name : "");
+  }
+  if (aa_ == Antialiasing::Multisample && options_.msaaSamples <= 1) aa_ = Antialiasing::None;
+  if (aa_ == Antialiasing::SmoothEdges) {
+    p.smooth = BuildProgram("edges", kFullscreenVert, kSmoothEdgesFrag);
+    p.smoothScene = glGetUniformLocation(p.smooth, "uScene");
+    p.smoothTexel = glGetUniformLocation(p.smooth, "uTexel");
+    if (!p.smooth) aa_ = Antialiasing::None;  // the error was logged; edges stay as drawn
+  }
   auto L = [&](const char* n) { return glGetUniformLocation(p.lit, n); };
   p.l = {
       L("uModel"),      L("uNormalMat"),     L("uViewProj"), L("uLightViewProj"), L("uNormalBias"),
@@ -352,6 +395,8 @@ Renderer::Renderer(Engine& engine, Display& display, RendererOptions options)
   auto S = [&](const char* n) { return glGetUniformLocation(p.sky, n); };
   p.s = {S("uInvViewProj"), S("uCamPos"), S("uSkyTop"),   S("uSkyHorizon"),
          S("uHorizon"),     S("uToSun"),  S("uSunColour")};
+  auto P = [&](const char* n) { return glGetUniformLocation(p.pool, n); };
+  p.p = {P("uModel"), P("uViewProj"), P("uCentre"), P("uHalf"), P("uGlow")};
   glGenVertexArrays(1, &p.emptyVao);
   const uint8_t white[4] = {255, 255, 255, 255};
   glGenTextures(1, &p.whiteTexture);
@@ -473,6 +518,7 @@ void Renderer::Prepare() {
   f.renderers.clear();
   f.still.clear();
   f.items.clear();
+  f.pools.clear();
   f.casters.clear();
   f.viewBatches.clear();
   f.shadowBatches.clear();
@@ -483,6 +529,15 @@ void Renderer::Prepare() {
     if (!r->visible || !r->mesh || r->mesh->indices.empty()) continue;
     const GameObject& go = r->gameObject();
     if (!go.ActiveInScene()) continue;
+    if (Material* m = r->MaterialFor(0); m && m->lightPool) {
+      const Mesh& mesh = *r->mesh;
+      const Mat4 model = go.WorldMatrix();
+      const Vec3 centre = Vec3(model * glm::vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1));
+      const float radius = glm::length(mesh.boundsMax - mesh.boundsMin) * 0.5f * MaxScale(model);
+      if (!f.hasCamera || inView(centre, radius))
+        f.pools.push_back({&mesh, 0, uint32_t(mesh.indices.size()), m, model});
+      continue;
+    }
     MeshRenderer::RenderState& st = r->renderState;
     const unsigned version = go.TransformVersion();
     bool still;
@@ -516,6 +571,7 @@ void Renderer::Prepare() {
     const Vec3 centre = Vec3(model * glm::vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1));
     const float radius = glm::length(mesh.boundsMax - mesh.boundsMin) * 0.5f * MaxScale(model);
     const bool visible = !f.hasCamera || inView(centre, radius);
+    const float distance = glm::length(centre - f.camPos);
     const bool shadow = f.shadows && r->castShadows && inShadowRange(centre, radius);
     if (shadow) f.casters.emplace_back(&mesh, model);
     if (!visible) {
@@ -533,6 +589,7 @@ void Renderer::Prepare() {
       merge = mat(p)->texture == mat(0)->texture && mat(p)->textureScale == mat(0)->textureScale;
     if (merge) {
       DrawItem it{&mesh, 0, uint32_t(mesh.indices.size()), mat(0), model};
+      it.distance = distance;
       it.merged = int(nParts);
       for (size_t p = 0; p < nParts; ++p) it.parts[p] = mat(p);
       f.items.push_back(it);
@@ -542,6 +599,7 @@ void Renderer::Prepare() {
       const MeshPart& part = mesh.parts[p];
       if (part.indexCount == 0) continue;
       f.items.push_back({&mesh, part.firstIndex, part.indexCount, mat(p), model});
+      f.items.back().distance = distance;
     }
   }
   if (f.signature != batchSignature_) {
@@ -555,10 +613,20 @@ void Renderer::Prepare() {
     if (!f.hasCamera || inView(c, r)) f.viewBatches.push_back(b.get());
     if (f.shadows && b->castShadows && inShadowRange(c, r)) f.shadowBatches.push_back(b.get());
   }
-  // Fewer state changes: group the one-by-one draws by material, then by mesh.
+  // Near to far, so that the depth test spares the shading of what is hidden behind (a CPU
+  // rasteriser pays for every shaded pixel). The parts of one object keep the order by
+  // material, then mesh, among themselves; batches of one cell keep the order they were made in
+  // (road markings after the asphalt under them).
   std::sort(f.items.begin(), f.items.end(), [](const DrawItem& a, const DrawItem& b) {
-    return std::tie(a.merged, a.material, a.mesh) < std::tie(b.merged, b.material, b.mesh);
+    return std::tie(a.distance, a.merged, a.material, a.mesh) <
+           std::tie(b.distance, b.merged, b.material, b.mesh);
   });
+  auto cellDistance = [&](const Batch* b) {
+    const Vec3 d = b->cellCentre - f.camPos;
+    return d.x * d.x + d.z * d.z;
+  };
+  std::stable_sort(f.viewBatches.begin(), f.viewBatches.end(),
+                   [&](const Batch* a, const Batch* b) { return cellDistance(a) < cellDistance(b); });
   stats_.prepareMs = MsSince(t0);
 }
 
@@ -582,6 +650,7 @@ void Renderer::RebuildBatches(const std::vector<MeshRenderer*>& members) {
         b = batches_.back().get();
         b->material = m;
         b->castShadows = r->castShadows;
+        b->cellCentre = Vec3((float(cx) + 0.5f) * kBatchCell, 0, (float(cz) + 0.5f) * kBatchCell);
       }
       for (uint32_t i = part.firstIndex; i < part.firstIndex + part.indexCount; ++i) {
         Vertex v = mesh.vertices[mesh.indices[i]];
@@ -631,6 +700,7 @@ Renderer::GpuMesh* Renderer::Upload(const Mesh& mesh) {
   if (!slot) slot = std::make_unique<GpuMesh>();
   if (slot->revision != mesh.revision) {
     SetupVertexArray(slot->vao, slot->vbo, slot->ibo, mesh.vertices, mesh.indices);
+    slot->bytes = mesh.vertices.size() * sizeof(Vertex) + mesh.indices.size() * sizeof(uint32_t);
     slot->revision = mesh.revision;
   }
   slot->lastUsed = frameCount_;
@@ -653,6 +723,7 @@ unsigned Renderer::Texture(const std::string& name, float& tiles) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  img.rgba.data());
     glGenerateMipmap(GL_TEXTURE_2D);
+    textureBytes_ += size_t(img.width) * size_t(img.height) * 4 * 4 / 3;  // with the mipmaps
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -665,46 +736,77 @@ unsigned Renderer::Texture(const std::string& name, float& tiles) {
   return tex;
 }
 
+namespace {
+GLuint DepthBuffer(int w, int h, int samples) {
+  GLuint rb = 0;
+  glGenRenderbuffers(1, &rb);
+  glBindRenderbuffer(GL_RENDERBUFFER, rb);
+  if (samples)
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
+  else
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb);
+  return rb;
+}
+}  // namespace
+
 void Renderer::EnsureTargets(int w, int h) {
   Targets& t = *targets_;
-  const int samples = options_.msaaSamples > 1 ? options_.msaaSamples : 0;
-  if (t.width != w || t.height != h || t.samples != samples || !t.fbo) {
+  const int samples = aa_ == Antialiasing::Multisample ? options_.msaaSamples : 0;
+  if (t.width != w || t.height != h || t.samples != samples) {
     t.FreeScene();
     t.width = w;
     t.height = h;
     t.samples = samples;
+  }
+  const bool direct = DrawsIntoWindow();
+  if ((!direct || samples) && !t.fbo) {
     glGenFramebuffers(1, &t.fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     glGenRenderbuffers(1, &t.colour);
     glBindRenderbuffer(GL_RENDERBUFFER, t.colour);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.colour);
-    glGenRenderbuffers(1, &t.depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                              t.depth);
-    if (samples) {
-      glGenFramebuffers(1, &t.msFbo);
-      glBindFramebuffer(GL_FRAMEBUFFER, t.msFbo);
-      glGenRenderbuffers(1, &t.msColour);
-      glBindRenderbuffer(GL_RENDERBUFFER, t.msColour);
-      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.msColour);
-      glGenRenderbuffers(1, &t.msDepth);
-      glBindRenderbuffer(GL_RENDERBUFFER, t.msDepth);
-      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                t.msDepth);
-      if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        Log::Error("renderer: multisampling is not available; drawing without it");
-        options_.msaaSamples = 0;
-        glDeleteFramebuffers(1, &t.msFbo);
-        t.msFbo = 0;
-        t.samples = 0;
-      }
+    t.depth = DepthBuffer(w, h, 0);
+  }
+  if (samples && !t.msFbo) {
+    glGenFramebuffers(1, &t.msFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.msFbo);
+    glGenRenderbuffers(1, &t.msColour);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.msColour);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.msColour);
+    t.msDepth = DepthBuffer(w, h, samples);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      Log::Error("renderer: multisampling is not available; drawing without it");
+      aa_ = Antialiasing::None;
+      glDeleteFramebuffers(1, &t.msFbo);
+      glDeleteRenderbuffers(1, &t.msColour);
+      glDeleteRenderbuffers(1, &t.msDepth);
+      t.msFbo = t.msColour = t.msDepth = 0;
+      t.samples = 0;
     }
-    display_.SetReadFramebuffer(t.fbo);
+  }
+  if (aa_ == Antialiasing::SmoothEdges && !t.sceneFbo) {
+    glGenFramebuffers(1, &t.sceneFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.sceneFbo);
+    glGenTextures(1, &t.sceneColour);
+    glBindTexture(GL_TEXTURE_2D, t.sceneColour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.sceneColour, 0);
+    t.sceneDepth = DepthBuffer(w, h, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      Log::Error("renderer: the edge pass has no framebuffer; drawing without it");
+      aa_ = Antialiasing::None;
+      glDeleteFramebuffers(1, &t.sceneFbo);
+      glDeleteTextures(1, &t.sceneColour);
+      glDeleteRenderbuffers(1, &t.sceneDepth);
+      t.sceneFbo = t.sceneColour = t.sceneDepth = 0;
+    }
   }
   if (options_.shadowMapSize > 0 && t.shadowSize != options_.shadowMapSize) {
     glDeleteFramebuffers(1, &t.shadowFbo);
@@ -769,8 +871,10 @@ void Renderer::DrawShadowPass() {
 void Renderer::DrawSky() {
   const Frame& f = *frame_;
   const Programs& p = *programs_;
-  glDisable(GL_DEPTH_TEST);
+  // Last of the opaque scene, on the far plane: only uncovered pixels pass the depth test.
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
   glUseProgram(p.sky);
   const Mat4 inv = glm::inverse(f.viewProj);
   glUniformMatrix4fv(p.s.invViewProj, 1, GL_FALSE, &inv[0][0]);
@@ -787,14 +891,28 @@ void Renderer::DrawSky() {
   ++stats_.drawCalls;
   ++stats_.triangles;
   glDepthMask(GL_TRUE);
-  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+}
+
+void Renderer::DrawSmoothEdges() {
+  const Programs& p = *programs_;
+  const Targets& t = *targets_;
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(p.smooth);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, t.sceneColour);
+  glUniform1i(p.smoothScene, 0);
+  glUniform2f(p.smoothTexel, 1.0f / float(t.width), 1.0f / float(t.height));
+  glBindVertexArray(p.emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
 }
 
 void Renderer::DrawMainPass() {
   Frame& f = *frame_;
   const Programs& p = *programs_;
   const auto& L = p.l;
-  if (f.hasEnvironment) DrawSky();  // otherwise the camera's clear colour stays behind the scene
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   // Left-handed world seen through a left-handed projection: outward faces wind clockwise.
@@ -873,14 +991,6 @@ void Renderer::DrawMainPass() {
   const glm::mat3 identity3(1);
   glUniformMatrix4fv(L.model, 1, GL_FALSE, &identity[0][0]);
   glUniformMatrix3fv(L.normalMat, 1, GL_FALSE, &identity3[0][0]);
-  for (Batch* b : f.viewBatches) {
-    useMaterial(b->material.get());
-    glBindVertexArray(b->vao);
-    glDrawElements(GL_TRIANGLES, b->count, GL_UNSIGNED_INT, nullptr);
-    ++stats_.drawCalls;
-    ++stats_.staticBatches;
-    stats_.triangles += b->count / 3;
-  }
   const Mesh* lastMesh = nullptr;
   const Mat4* lastModel = nullptr;
   for (const DrawItem& it : f.items) {
@@ -903,7 +1013,56 @@ void Renderer::DrawMainPass() {
     ++stats_.drawCalls;
     stats_.triangles += int(it.count / 3);
   }
+  // The static batches after the one-by-one draws: those are mostly near (cars, people) and
+  // hide some of the ground and the buildings.
+  glUniformMatrix4fv(L.model, 1, GL_FALSE, &identity[0][0]);
+  glUniformMatrix3fv(L.normalMat, 1, GL_FALSE, &identity3[0][0]);
+  for (Batch* b : f.viewBatches) {
+    useMaterial(b->material.get());
+    glBindVertexArray(b->vao);
+    glDrawElements(GL_TRIANGLES, b->count, GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+    ++stats_.staticBatches;
+    stats_.triangles += b->count / 3;
+  }
+  if (!f.pools.empty()) DrawLightPools();
   glBindVertexArray(0);
+  if (f.hasEnvironment) DrawSky();  // otherwise the camera's clear colour stays behind the scene
+}
+
+void Renderer::DrawLightPools() {
+  const Frame& f = *frame_;
+  const auto& P = programs_->p;
+  glUseProgram(programs_->pool);
+  glUniformMatrix4fv(P.viewProj, 1, GL_FALSE, &f.viewProj[0][0]);
+  // Over what is already drawn, without hiding or occluding anything: lying on the road, the
+  // pool is pulled toward the camera a little so it never fights the road for the same depth.
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_DST_COLOR, GL_ONE);
+  glDepthMask(GL_FALSE);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-2, -2);
+  glDisable(GL_CULL_FACE);
+  for (const DrawItem& it : f.pools) {
+    const Vec3 centre = (it.mesh->boundsMin + it.mesh->boundsMax) * 0.5f;
+    const Vec3 half = (it.mesh->boundsMax - it.mesh->boundsMin) * 0.5f;
+    const Color g = it.material->emissive;
+    glUniformMatrix4fv(P.model, 1, GL_FALSE, &it.model[0][0]);
+    glUniform3fv(P.centre, 1, &centre[0]);
+    glUniform3fv(P.half, 1, &half[0]);
+    glUniform3f(P.glow, std::max(g.r, 0.0f), std::max(g.g, 0.0f), std::max(g.b, 0.0f));
+    glBindVertexArray(Upload(*it.mesh)->vao);
+    glDrawElements(GL_TRIANGLES, GLsizei(it.count), GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+    stats_.triangles += int(it.count / 3);
+  }
+  glEnable(GL_CULL_FACE);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glUseProgram(programs_->lit);
 }
 
 void Renderer::ReleaseUnused() {
@@ -923,6 +1082,7 @@ void Renderer::Submit() {
     if (!b->uploaded) {
       SetupVertexArray(b->vao, b->vbo, b->ibo, b->vertices, b->indices);
       b->count = GLsizei(b->indices.size());
+      b->bytes = b->vertices.size() * sizeof(Vertex) + b->indices.size() * sizeof(uint32_t);
       b->uploaded = true;
       b->vertices = {};
       b->indices = {};
@@ -934,7 +1094,14 @@ void Renderer::Submit() {
   glDisable(GL_SCISSOR_TEST);
   if (ok_ && f.hasCamera && f.shadows && options_.shadowMapSize > 0) DrawShadowPass();
 
-  glBindFramebuffer(GL_FRAMEBUFFER, t.msFbo ? t.msFbo : t.fbo);
+  // Where the finished picture goes: the window itself when the frame is shown and no resolve
+  // needs a copy; the renderer's framebuffer for pictures, hidden windows (whose frames are read
+  // back after presenting) and runs that do not present.
+  const bool direct = DrawsIntoWindow();
+  const bool smooth = aa_ == Antialiasing::SmoothEdges && t.sceneFbo;
+  const GLuint finished = (direct && !t.msFbo) ? 0 : t.fbo;
+  const GLuint scene = t.msFbo ? t.msFbo : smooth ? t.sceneFbo : finished;
+  glBindFramebuffer(GL_FRAMEBUFFER, scene);
   glViewport(0, 0, f.width, f.height);
   glDepthMask(GL_TRUE);
   glClearColor(f.clear.r, f.clear.g, f.clear.b, 1);
@@ -946,20 +1113,41 @@ void Renderer::Submit() {
     glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
   }
-  // The UI draws on the finished picture.
-  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, finished);
   glViewport(0, 0, f.width, f.height);
+  if (smooth) DrawSmoothEdges();
+  // The UI draws on the finished picture.
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
   glFrontFace(GL_CCW);
   for (auto& [id, draw] : overlays_) draw(f.width, f.height);
-  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, t.fbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT,
-                    GL_NEAREST);
+  if (direct && finished != 0) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, finished);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  display_.SetReadFramebuffer(finished);
+}
+
+bool Renderer::DrawsIntoWindow() const {
+  return options_.present && !capturing_ && !display_.Hidden();
+}
+
+RenderMemory Renderer::Memory() const {
+  RenderMemory m;
+  m.textures = textureBytes_;
+  for (const auto& [mesh, g] : meshes_) m.buffers += g->bytes;
+  for (const auto& b : batches_) m.buffers += b->bytes;
+  const Targets& t = *targets_;
+  m.shadowMaps = size_t(t.shadowSize) * size_t(t.shadowSize) * 4;
+  const size_t pixels = size_t(t.width) * size_t(t.height);
+  const size_t perPixel = 4 + 4;  // colour and depth with stencil
+  if (t.fbo) m.framebuffers += pixels * perPixel;
+  if (t.sceneFbo) m.framebuffers += pixels * perPixel;
+  if (t.msFbo) m.framebuffers += pixels * perPixel * size_t(std::max(1, t.samples));
+  return m;
 }
 
 void Renderer::Render() {
@@ -969,11 +1157,14 @@ void Renderer::Render() {
   Submit();
   ReleaseUnused();
   stats_.cpuMs = MsSince(t0);
-  if (options_.present) display_.Present();
+  if (options_.present && !capturing_) display_.Present();
 }
 
 bool Renderer::RenderToPng(const std::string& path) {
+  // Into the renderer's own framebuffer, which the picture is read from; not presented.
+  capturing_ = true;
   Render();
+  capturing_ = false;
   return display_.SaveScreenshot(path);
 }
 

@@ -13,10 +13,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Subsystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DirectionalLight.h"
 #include "platform/render/Environment.h"
@@ -41,10 +43,32 @@ struct RenderStats {
   double cpuMs = 0;         // CPU: the whole Render() call up to presenting
 };
 
+/// How edges are smoothed. Multisampling is nearly free where the GPU resolves it in its tile
+/// memory (phones); a CPU rasteriser pays for every sample, so it gets a cheap pass over the
+/// finished picture instead.
+enum class Antialiasing : int {
+  Auto = 0,         // picked from the GL renderer string (DefaultAntialiasing)
+  None = 1,         // nothing: the scene is drawn straight into the window
+  Multisample = 2,  // msaaSamples samples per pixel
+  SmoothEdges = 3,  // one pass over the finished picture blends across steep brightness steps
+};
+/// What Auto means for the driver that names itself `glRenderer` (GL_RENDERER).
+Antialiasing DefaultAntialiasing(std::string_view glRenderer);
+
 struct RendererOptions {
-  int msaaSamples = 4;       // 0 or 1 for none
+  Antialiasing antialiasing = Antialiasing::Auto;
+  int msaaSamples = 4;       // samples per pixel when multisampling; 0 or 1 for none
   int shadowMapSize = 1024;  // texels per side
   bool present = true;       // swap the window's buffers at the end of Render()
+  std::string programCacheDir;  // linked shader programs kept here between runs; empty: none
+};
+
+/// What the renderer holds on the GPU side (in the process itself on a CPU rasteriser), bytes.
+struct RenderMemory {
+  size_t textures = 0;
+  size_t buffers = 0;  // vertex and index buffers
+  size_t shadowMaps = 0;
+  size_t framebuffers = 0;
 };
 
 class Renderer : public Subsystem {
@@ -72,6 +96,9 @@ class Renderer : public Subsystem {
 
   const RenderStats& stats() const { return stats_; }
   const RendererOptions& options() const { return options_; }
+  /// The antialiasing in use (Auto resolved).
+  Antialiasing antialiasing() const { return aa_; }
+  RenderMemory Memory() const;
 
   /// The CPU half of a frame (find the camera, light and renderers, cull, batch), without GL.
   /// Render() calls it; benchmarks time it on its own.
@@ -92,13 +119,18 @@ class Renderer : public Subsystem {
   void RebuildBatches(const std::vector<MeshRenderer*>& members);
   void DrawShadowPass();
   void DrawMainPass();
+  void DrawLightPools();
   void DrawSky();
+  void DrawSmoothEdges();
+  bool DrawsIntoWindow() const;
   void ReleaseUnused();
 
   Engine& engine_;
   Display& display_;
   RendererOptions options_;
   bool ok_ = false;
+  bool capturing_ = false;  // drawing into the renderer's own framebuffer for a picture
+  Antialiasing aa_ = Antialiasing::None;
   RenderStats stats_;
   std::unique_ptr<Programs> programs_;
   std::unique_ptr<Targets> targets_;
@@ -110,6 +142,7 @@ class Renderer : public Subsystem {
   std::vector<std::pair<int, std::function<void(int, int)>>> overlays_;
   int nextOverlay_ = 1;
   unsigned long long frameCount_ = 0;
+  size_t textureBytes_ = 0;
 };
 
 }  // namespace cd

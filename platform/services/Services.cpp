@@ -13,6 +13,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/RunMode.h"
 
 extern char** environ;
 
@@ -24,9 +25,8 @@ std::optional<bool>& Override() {
   return value;
 }
 
-bool IsHeadless() {
-  const char* h = std::getenv("CD_HEADLESS");
-  if (h && std::strcmp(h, "1") == 0) return true;
+bool IsHeadless(const Engine& engine) {
+  if (engine.Service<RunMode>().headless) return true;
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   return !(x && *x) && !(w && *w);
@@ -132,7 +132,7 @@ bool IsOpenableUrl(std::string_view url) {
   return true;
 }
 
-bool OpenUrl(std::string_view url) {
+bool OpenUrl(const Engine& engine, std::string_view url) {
   if (!IsOpenableUrl(url)) {
     // Shown with its unsafe bytes escaped, so the log line itself cannot be forged.
     std::string shown;
@@ -151,7 +151,7 @@ bool OpenUrl(std::string_view url) {
     return false;
   }
   const std::string text(url);
-  if (IsHeadless()) {
+  if (IsHeadless(engine)) {
     Log::Info("Opening " + text);
     return true;
   }

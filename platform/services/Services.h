@@ -37,9 +37,9 @@ bool AnyInterfaceReaches(const std::vector<InterfaceRecord>& records);
 bool IsOpenableUrl(std::string_view url);
 /// Hands an openable address to the desktop's opener (xdg-open, started directly with an
 /// argument list, never through a shell) and returns true. Anything else is refused with an
-/// error line and returns false. Headless (CD_HEADLESS=1, or no DISPLAY nor WAYLAND_DISPLAY) it
-/// logs "Opening <url>" and starts nothing.
-bool OpenUrl(std::string_view url);
+/// error line and returns false. Headless (the engine's RunMode, or no DISPLAY nor
+/// WAYLAND_DISPLAY) it logs "Opening <url>" and starts nothing.
+bool OpenUrl(const Engine& engine, std::string_view url);
 
 // The app ---------------------------------------------------------------------------------------
 /// Asks the engine to end the app after this frame.

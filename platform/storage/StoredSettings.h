@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Subsystem.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -7,7 +7,8 @@
 // The button draws its own rounded plate unless its object has an Image, which then is the plate
 // (the button darkens it while held). Its caption is `text`, or a Label on a child object.
 // With a `hotkey` (an input axis such as "ExitCar" or "Shoot") a key or gamepad press taps the
-// button while it is on screen, so the desktop and a gamepad reach the same operations.
+// button while it is on screen and a finger could press it (no panel over it), so the desktop and
+// a gamepad reach the same operations.
 #include <string>
 #include <vector>
 

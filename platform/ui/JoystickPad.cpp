@@ -48,7 +48,8 @@ void JoystickPad::Draw(UiPainter& p) {
   const float hr = r * std::clamp(handleSize, 0.1f, 1.f) * 0.5f;
   // Keys or a gamepad moving the joystick show on the handle too, as if a finger held it.
   Vec2 shown = handle;
-  if (const Joystick* j = Target(); j && !j->IsHeld()) shown = {j->inputVector.x, -j->inputVector.y};
+  if (const Joystick* j = Target(); j && !j->IsHeld())
+    shown = {j->inputVector.x, -j->inputVector.y};
   // The handle stays inside the rim.
   const Vec2 at = c + shown * (r - hr);
   p.Fill({at - Vec2(hr) + Vec2(0, hr * 0.12f), at + Vec2(hr) + Vec2(0, hr * 0.12f)},

@@ -145,7 +145,8 @@ void SteeringControlSwitch::Declare(Fields<SteeringControlSwitch>& f) {
 }
 
 void SteeringControlSwitch::Apply() {
-  const int type = controlTypeSource ? controlTypeSource() : controlType;
+  const ControlTypeSource& source = engine().Service<ControlTypeSource>();
+  const int type = source.read ? source.read() : controlType;
   if (GameObject* b = buttons.get()) b->SetActive(type != 1);
   if (GameObject* w = wheel.get()) w->SetActive(type == 1);
 }

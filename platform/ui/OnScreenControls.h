@@ -63,16 +63,20 @@ class OnScreenSteeringWheel : public UiElement {
   float lastPointerAngle_ = 0;
 };
 
+/// Where the player's choice of on-screen steering lives (0 buttons, 1 wheel): provided through
+/// the engine by whoever owns the choice (the game wires in the vehicle controller's). The null
+/// version has no source.
+struct ControlTypeSource {
+  int (*read)() = nullptr;
+};
+
 /// Shows either the steering buttons or the steering wheel, following the on-screen control
-/// type the player chose in the menu (0 buttons, 1 wheel). The vehicle module tells it the
-/// choice through `controlTypeSource`; until then, the `controlType` setting decides.
+/// type the player chose in the menu (0 buttons, 1 wheel), as the engine's ControlTypeSource
+/// reads it; without a source, the `controlType` setting decides.
 class SteeringControlSwitch : public Component {
   CD_COMPONENT(SteeringControlSwitch)
  public:
   static void Declare(Fields<SteeringControlSwitch>& f);
-
-  /// Set once by whoever owns the choice (the vehicle controller); nullptr uses `controlType`.
-  static inline int (*controlTypeSource)() = nullptr;
 
   void OnActivate() override { Apply(); }
   void OnFrameTick() override { Apply(); }

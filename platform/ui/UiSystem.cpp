@@ -93,6 +93,12 @@ UiElement* UiSystem::HitTest(Vec2 px) const {
   return nullptr;
 }
 
+bool UiSystem::PressReaches(const UiElement& element) {
+  Layout(width_, height_);
+  if (card_.up) return false;
+  return HitTest(element.screenRect.Centre()) == &element;
+}
+
 // Pointer -----------------------------------------------------------------------------------
 
 void UiSystem::DropDeadHolds() {

@@ -17,6 +17,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Subsystem.h"
 #include "platform/ui/UiElement.h"
 
 union SDL_Event;
@@ -53,6 +54,9 @@ class UiSystem : public Subsystem {
   const std::vector<UiElement*>& DrawOrder() const { return order_; }
   /// The topmost shown element under `px` that takes or blocks a press; nullptr if none.
   UiElement* HitTest(Vec2 px) const;
+  /// Whether a finger on the centre of `element` would press it now: it is shown, no panel drawn
+  /// over it takes that press, and no advert card is up. Lays the screen out first.
+  bool PressReaches(const UiElement& element);
 
   /// How world points reach the screen for Text3D: the camera's projection × view, mapping the
   /// world to clip space as OpenGL does. Without one, the scene's first live Camera is used

@@ -9,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/ui/Text3D.h"
 
 namespace cd {
@@ -109,7 +110,12 @@ void Button::OnFrameTick() {
   // Taken, not just read: a tap that brings another button with the same key on screen (leaving
   // the car shows the get-in button) must not tap that one too in the same frame.
   if (hotkey.empty() || !interactable || held_) return;
-  if (Input::Of(engine()).TakeButtonDown(hotkey)) Click();
+  Input& input = Input::Of(engine());
+  if (!input.ButtonDown(hotkey)) return;
+  // A key taps only what a finger could: a button under an open panel leaves the press to the
+  // panel's own button with that key (Esc resumes from the pause panel, it does not pause again).
+  if (UiSystem* ui = UiSystem::Of(engine()); ui && !ui->PressReaches(*this)) return;
+  if (input.TakeButtonDown(hotkey)) Click();
 }
 
 void Button::PointerCancel() {

@@ -98,6 +98,19 @@ class CarBody : public btRaycastVehicle {
  public:
   using btRaycastVehicle::btRaycastVehicle;
   Tyre tyres[4];
+  // Set by the controller's physics tick: the wheels run in the world's next step with this
+  // step length. A car whose script did not tick does not push either.
+  float dueStep = 0;
+
+  // Inside the world's step, before the bodies move, so that gravity and the springs cancel
+  // within one step (a parked car reads a speed of 0, not 0.7 km/h) and the wheel rays see the
+  // world synced once for the step.
+  void updateAction(btCollisionWorld*, btScalar) override {
+    if (dueStep <= 0) return;
+    const float dt = dueStep;
+    dueStep = 0;
+    updateVehicle(dt);
+  }
 
   void updateFriction(btScalar dt) override {
     btRigidBody& body = *getRigidBody();
@@ -318,6 +331,7 @@ void VehicleController::BuildVehicle(btRigidBody* body) {
   Impl& m = *impl_;
   m.body = body;
   m.vehicle = std::make_unique<CarBody>(m.tuning, body, &m.raycaster);
+  world_->AddStepAction(m.vehicle.get());
   m.vehicle->setCoordinateSystem(0, 1, 2);  // +X right, +Y up, +Z forward
   const Vec3 points[4] = {wheelFrontLeft, wheelFrontRight, wheelRearLeft, wheelRearRight};
   const float travel = std::max(suspensionTravel, 0.01f);
@@ -339,6 +353,7 @@ void VehicleController::BuildVehicle(btRigidBody* body) {
 
 void VehicleController::DropVehicle() {
   if (!impl_ || !impl_->vehicle) return;
+  if (world_) world_->RemoveStepAction(impl_->vehicle.get());
   impl_->vehicle.reset();
   impl_->body = nullptr;
 }
@@ -356,9 +371,7 @@ void VehicleController::OnPhysicsTick() {
   Measure();
   const auto dt = static_cast<float>(Time::kFixedStep);
   Drive(dt);
-  // The wheels push before the world steps (not as a Bullet action after it), so that gravity
-  // and the springs cancel within one step and a parked car reads a speed of 0, not 0.7 km/h.
-  impl_->vehicle->updateVehicle(dt);
+  impl_->vehicle->dueStep = dt;  // the wheels push at the start of the world's step
 }
 
 void VehicleController::OnFrameTick() {

@@ -6,7 +6,9 @@
 
 #include "platform/ads/AdService.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/Log.h"
+#include "platform/core/RunMode.h"
 #include "platform/services/Services.h"
 
 using cd::AdService;
@@ -21,8 +23,6 @@ constexpr double kStep = 0.1;
 class Ads : public ::testing::Test {
  protected:
   void SetUp() override {
-    unsetenv("CD_HEADLESS");
-    AdService::headless = false;
     cd::Services::SetNetworkOverride(true);
     cd::Log::Clear();
     engine.SetSceneBuilder([](cd::Engine& e, int index) {
@@ -40,7 +40,7 @@ class Ads : public ::testing::Test {
     for (double t = 0; t < seconds - 1e-9; t += kStep) engine.Frame(kStep);
   }
 
-  cd::Engine engine;
+  cd::EngineRunner engine;
   AdService* ads = nullptr;
 };
 
@@ -148,12 +148,13 @@ TEST_F(Ads, TheRetryWaitStopsGrowingAtItsCap) {
 }
 
 TEST_F(Ads, HeadlessRequestsAreLoggedAndNothingIsHeld) {
-  AdService::headless = true;
+  cd::RunMode headless{.headless = true};
+  engine.Provide(&headless);
   Run(2);
   ads->ShowInterstitial();
   ads->ShowRewarded();
   EXPECT_FALSE(ads->HoldsGame());
   EXPECT_TRUE(cd::Log::Has(LogLevel::Info, "Interstitial ad shown (headless: nothing is drawn)."));
   EXPECT_TRUE(cd::Log::Has(LogLevel::Info, "Rewarded ad shown (headless: nothing is drawn)."));
-  AdService::headless = false;
+  engine.Provide<cd::RunMode>(nullptr);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 
 namespace cd {
 namespace {
@@ -49,7 +50,7 @@ class AnimScene : public ::testing::Test {
 
   float BodyUpright() const { return (model->Rotation() * Vec3(0, 1, 0)).y; }
 
-  Engine engine;
+  EngineRunner engine;
   GameObject* root = nullptr;
   GameObject* model = nullptr;
   Animator* anim = nullptr;
@@ -134,7 +135,7 @@ TEST_F(AnimScene, DeathLaysTheBodyDownAndPauseHoldsThePose) {
 }
 
 TEST(Animator, WorksWithoutAnyLimbsNamed) {
-  Engine engine;
+  EngineRunner engine;
   GameObject* o = engine.CreateObject("Bare");
   auto* anim = o->AddComponent<Animator>();
   anim->SetFloat("Forward", 1);

@@ -148,6 +148,20 @@ TEST_F(Runner, ChecksEveryLevelOfTheBuild) {
   EXPECT_NE(broken.out.find("missing.json: cannot be read"), std::string::npos) << broken.out;
 }
 
+// --timings names every start-up stage, the frame time after the warm-up and the memory with
+// what the renderer and the sound hold.
+TEST_F(Runner, TimingsNameTheStagesTheFramesAndTheMemory) {
+  const Outcome r = Citydrive("--scene 1 --frames 62 --timings " + Data() + " --screenshot " +
+                              (dir / "menu.png").string());
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  for (const char* line :
+       {"timing services: ", "timing window-and-renderer: ", "timing scene-load: ",
+        "timing first-frame: ", "timing interactive: ", "timing frame-median: ",
+        "memory peak-rss: ", "memory textures: ", "memory framebuffers: ", "memory sound: ",
+        "memory the rest: "})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
+
 TEST_F(Runner, WrongArgumentsSayWhatIsWrong) {
   struct Case {
     const char* args;

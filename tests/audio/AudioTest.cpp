@@ -9,6 +9,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/Log.h"
 
 using cd::Audio;
@@ -45,7 +46,7 @@ class AudioTest : public ::testing::Test {
     return t;
   }
 
-  cd::Engine engine;  // declared first: the service goes before the engine
+  cd::EngineRunner engine;  // declared first: the service goes before the engine
   std::unique_ptr<Audio> audio;
 };
 
@@ -207,7 +208,7 @@ TEST(AudioClipTest, EverySoundIsMadeAndLoopsJoin) {
 // The real backend, rendering into memory: a playing horn is heard, the global pause and Stop
 // silence it.
 TEST(AudioOpenAL, APlayingHornIsHeardAndPauseSilencesIt) {
-  cd::Engine engine;
+  cd::EngineRunner engine;
   auto audio = Audio::CreateLoopback(44100);
   if (!audio) GTEST_SKIP() << "no OpenAL loopback rendering here";
   audio->Attach(engine);

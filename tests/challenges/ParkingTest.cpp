@@ -11,6 +11,7 @@
 #include "Scripts/Challenges/ParkComplete.h"
 #include "Scripts/Challenges/ParkLevelCheck.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/GameState.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Colliders.h"
@@ -54,7 +55,7 @@ struct Parking : ::testing::Test {
   }
 
   std::unique_ptr<cd::StoredSettings> store = cd::StoredSettings::InMemory();
-  cd::Engine engine;
+  cd::EngineRunner engine;
   std::function<void()> build;
   ParkComplete* spot = nullptr;
 };

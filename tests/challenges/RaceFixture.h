@@ -8,6 +8,7 @@
 
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/GameState.h"
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -50,6 +51,6 @@ struct RaceFixture : ::testing::Test {
 
   std::unique_ptr<cd::StoredSettings> store = cd::StoredSettings::InMemory();
   std::unique_ptr<cd::Audio> audio = cd::Audio::CreateSilent();
-  cd::Engine engine;
+  cd::EngineRunner engine;
   cd::PhysicsWorld world;
 };

@@ -9,6 +9,7 @@
 #include "platform/character/RootMotion.h"
 #include "platform/character/WalkingCharacter.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Colliders.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -41,17 +42,17 @@ class CharacterTest : public ::testing::Test {
     system->player = playerObj;
     footHud = engine.CreateObject("OnFootControls");
     system->activeWhileWalking.push_back(footHud);
-    cd::EnterExitSystem::bindings = {};
-    cd::EnterExitSystem::bindings.useDoorSound = &doorSounds;
-    cd::EnterExitSystem::bindings.enterSound = [this] { ++enterSounds; };
-    cd::EnterExitSystem::bindings.exitSound = [this] { ++exitSounds; };
+    bindings.useDoorSound = &doorSounds;
+    bindings.enterSound = [this] { ++enterSounds; };
+    bindings.exitSound = [this] { ++exitSounds; };
+    engine.Provide(&bindings);
   }
-  void TearDown() override { cd::EnterExitSystem::bindings = {}; }
   void Run(int frames) {
     for (int i = 0; i < frames; ++i) engine.Frame(kStep);
   }
 
-  cd::Engine engine;
+  cd::EnterExitBindings bindings;  // before the engine, which reads them until it goes
+  cd::EngineRunner engine;
   cd::PhysicsWorld world;
   cd::GameObject* playerObj = nullptr;
   cd::GameObject* camera = nullptr;
@@ -131,7 +132,7 @@ TEST_F(CharacterTest, CannotEnterACarFarAway) {
 
 TEST_F(CharacterTest, SeatedStartAfterOnePhysicsTick) {
   cd::Ref<cd::EnterableVehicle> start = seat;
-  cd::EnterExitSystem::bindings.startVehicle = &start;
+  bindings.startVehicle = &start;
   walker->startInVehicle = true;
   engine.Frame(kStep);  // first frame of the scene: activation, no physics tick yet
   EXPECT_TRUE(playerObj->ActiveInScene());
@@ -147,7 +148,7 @@ TEST_F(CharacterTest, SeatedStartAfterOnePhysicsTick) {
 
 TEST_F(CharacterTest, NoSeatedStartWithoutTheSetting) {
   cd::Ref<cd::EnterableVehicle> start = seat;
-  cd::EnterExitSystem::bindings.startVehicle = &start;
+  bindings.startVehicle = &start;
   Run(10);
   EXPECT_TRUE(playerObj->ActiveInScene());
   EXPECT_FALSE(system->IsDriving());
@@ -218,7 +219,8 @@ TEST_F(CharacterTest, TheWalkingAnimationCarriesABodyWhileItsPoseShows) {
   };
   const Case stands[] = {
       {"the walking pose hidden", [&] { pose->SetActive(false); }},
-      {"the body frozen", [&] {
+      {"the body frozen",
+       [&] {
          pose->SetActive(true);
          body->freeze = true;
        }},

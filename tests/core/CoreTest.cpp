@@ -1,9 +1,11 @@
 // The frame loop, activation, finding, events, the random source and the game-state registry.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/Event.h"
 #include "platform/core/GameState.h"
 #include "platform/core/Log.h"
@@ -20,7 +22,7 @@ class Frame : public ::testing::Test {
     Trace().clear();
     engine.AddSubsystem(&world);
   }
-  cd::Engine engine;
+  cd::EngineRunner engine;
   TraceSubsystem world;
 };
 
@@ -156,6 +158,42 @@ TEST_F(Frame, TransformsComposeThroughParents) {
   EXPECT_NEAR(e.z, 30, 1e-3);
 }
 
+// World matrices are cached; every way of moving something above an object must show in it.
+TEST_F(Frame, CachedWorldPosesFollowEveryMoveAboveThem) {
+  cd::GameObject* a = engine.CreateObject("a");
+  cd::GameObject* b = engine.CreateObject("b", a);
+  cd::GameObject* leaf = engine.CreateObject("leaf", b);
+  cd::GameObject* other = engine.CreateObject("other");
+  other->SetPosition({0, 100, 0});
+  leaf->SetLocalPosition({0, 0, 1});
+  struct Case {
+    const char* what;
+    std::function<void()> move;
+    cd::Vec3 expected;
+  };
+  const Case cases[] = {
+      {"grandparent moves", [&] { a->SetPosition({5, 0, 0}); }, {5, 0, 1}},
+      {"parent turns", [&] { b->SetLocalRotation(cd::EulerDegrees({0, 90, 0})); }, {6, 0, 0}},
+      {"grandparent scales", [&] { a->SetLocalScale({2, 2, 2}); }, {7, 0, 0}},
+      {"parent moves to another root",
+       [&] {
+         b->SetParent(other);  // keeps its world position and turn, not the scale it had
+         other->SetPosition({0, 0, 0});
+       },
+       {6, -100, 0}},
+  };
+  for (const Case& c : cases) {
+    const unsigned before = leaf->TransformVersion();
+    (void)leaf->WorldMatrix();  // fills the cache
+    c.move();
+    EXPECT_GT(leaf->TransformVersion(), before) << c.what;
+    const cd::Vec3 p = cd::Vec3(leaf->WorldMatrix()[3]);
+    EXPECT_NEAR(glm::length(p - c.expected), 0, 1e-4) << c.what << ": " << p.x << " " << p.y
+                                                      << " " << p.z;
+    EXPECT_NEAR(glm::length(leaf->Position() - c.expected), 0, 1e-4) << c.what;
+  }
+}
+
 TEST_F(Frame, SceneLoadsHappenAtTheEndOfTheFrame) {
   std::vector<int> built;
   engine.SetSceneBuilder([&](cd::Engine& e, int index) {
@@ -228,7 +266,7 @@ TEST(RandomSource, IsSeededAndStaysInItsRanges) {
 }
 
 TEST(Operations, ParseAndCallByName) {
-  cd::Engine engine;
+  cd::EngineRunner engine;
   auto* p = engine.CreateObject("Canvas")->AddComponent<Probe>();
   engine.Frame(0.02);
   EXPECT_TRUE(cd::CallOperation(engine, "Probe.Bump(2)"));

@@ -5,6 +5,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 
 inline std::vector<std::string>& Trace() {
   static std::vector<std::string> t;

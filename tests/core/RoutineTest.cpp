@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -42,7 +43,7 @@ struct Routines : ::testing::Test {
   void Run(int frames, double step = 0.02) {
     for (int i = 0; i < frames; ++i) engine.Frame(step);
   }
-  cd::Engine engine;
+  cd::EngineRunner engine;
 };
 
 }  // namespace
@@ -53,7 +54,7 @@ TEST_F(Routines, GameTimeWaitsFollowTheTimeScale) {
     int framesToResume;  // frames of 0.02 s real time until a 1 s game-time wait ends
   };
   for (const Case c : {Case{1, 50}, Case{0.3, 167}, Case{0, -1}}) {
-    cd::Engine e;
+    cd::EngineRunner e;
     auto* w = e.CreateObject("w")->AddComponent<Waiter>();
     e.Frame(0.02);
     e.time.timeScale = c.scale;

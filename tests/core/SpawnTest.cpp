@@ -2,10 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "tests/core/Probe.h"
 
 TEST(Spawn, CopiesTheTreeAndRemapsReferencesInsideIt) {
-  cd::Engine engine;
+  cd::EngineRunner engine;
   cd::GameObject* outside = engine.CreateObject("outside");
   cd::GameObject* plate = engine.CreateTemplate("Plate");
   cd::GameObject* marker = engine.CreateObject("Marker", plate);
@@ -37,7 +38,7 @@ TEST(Spawn, CopiesTheTreeAndRemapsReferencesInsideIt) {
 }
 
 TEST(Destroy, TakesEffectAtTheEndOfTheFrameAndEmptiesReferences) {
-  cd::Engine engine;
+  cd::EngineRunner engine;
   cd::GameObject* parent = engine.CreateObject("parent");
   cd::GameObject* child = engine.CreateObject("child", parent);
   auto* probe = child->AddComponent<Probe>();
@@ -59,7 +60,7 @@ TEST(Destroy, TakesEffectAtTheEndOfTheFrameAndEmptiesReferences) {
 }
 
 TEST(Destroy, AfterADelayOfGameTime) {
-  cd::Engine engine;
+  cd::EngineRunner engine;
   const cd::Ref<cd::GameObject> plate = engine.CreateObject("plate");
   engine.Frame(0.02);
   engine.Destroy(plate.get(), 1.5);
@@ -78,7 +79,7 @@ TEST(Destroy, AfterADelayOfGameTime) {
 }
 
 TEST(Destroy, SpawnAndDestroyManyKeepsTheSceneBounded) {
-  cd::Engine engine;
+  cd::EngineRunner engine;
   cd::GameObject* t = engine.CreateTemplate("T");
   for (int i = 0; i < 5; ++i) engine.CreateObject("part", t)->AddComponent<Probe>();
   for (int i = 0; i < 200; ++i) {

@@ -24,6 +24,7 @@
 #include "app/RouteAutopilot.h"
 #include "platform/app_platform/Display.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/GameState.h"
 #include "platform/core/Log.h"
 #include "platform/render/Renderer.h"
@@ -140,7 +141,7 @@ struct ChallengeGame : ::testing::Test {
     return p;
   }
 
-  cd::Engine& engine() { return game->engine; }
+  cd::EngineRunner& engine() { return game->engine; }
   cd::StoredSettings& store() { return game->store(); }
   int32_t Stored(const char* key) { return store().GetInt(key); }
 
@@ -149,7 +150,7 @@ struct ChallengeGame : ::testing::Test {
   /// One frame; the bot sets the driving axes first while `botDrives` is on.
   void Frame() {
     if (botDrives) bot.Drive(engine(), game->input());
-    engine().Frame(kStep);
+    game->Frame(kStep);
     ASSERT_TRUE(engine().SceneOk()) << game->SceneFailure();
   }
   void Play(double seconds) {

@@ -4,6 +4,7 @@
 // player drives it, through the input axes (pedals, the move and look sticks, the hotkeys) and
 // taps on the on-screen buttons; the helpers read what the screen shows.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,7 @@
 #include "app/Game.h"
 #include "platform/character/EnterExitSystem.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/GameState.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
@@ -46,7 +48,9 @@ inline constexpr const char* kExitButton = "/Canvas/CarHUD/ExitCar";
 struct CityGame : ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dataDir = fs::temp_directory_path() / ("cd_e2e_city_" + std::string(info->name()) + "_" + std::to_string(getpid()));
+    // The process id too: the release and the sanitizer builds may run the suite side by side.
+    dataDir = fs::temp_directory_path() /
+              ("cd_e2e_city_" + std::string(info->name()) + "_" + std::to_string(getpid()));
     fs::remove_all(dataDir);
     fs::create_directories(dataDir);
     StartApp();
@@ -78,12 +82,12 @@ struct CityGame : ::testing::Test {
     Play(seconds);
   }
 
-  cd::Engine& engine() { return game->engine; }
+  cd::EngineRunner& engine() { return game->engine; }
   cd::Input& input() { return game->input(); }
 
   void Frame() {
     if (each) each();
-    engine().Frame(kStep);
+    game->Frame(kStep);
     ASSERT_TRUE(engine().SceneOk()) << game->SceneFailure();
   }
   void Play(double seconds) {
@@ -193,7 +197,7 @@ struct CityGame : ::testing::Test {
 
   fs::path dataDir;
   std::unique_ptr<Game> game;
-  std::function<void()> each;  // run before every frame (a watcher)
+  std::function<void()> each;   // run before every frame (a watcher)
   unsigned long long seed = 5;  // of the game's random numbers (clothes, gang behaviour)
 };
 

@@ -2,12 +2,29 @@
 // button that waits for 20 km/h, walking into a gang zone, killing a gang member, being shot
 // down, a coin saved across a restart of the app, and the car that collects nothing but sets off
 // the gang.
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "platform/audio/AudioSource.h"
 #include "platform/nav/Navigation.h"
 #include "tests/e2e_city/CityGame.h"
 
 namespace city {
 namespace {
+
+// Runs the citydrive binary to its end; the exit code, with its output in `out`.
+int Citydrive(const std::string& args, std::string& out) {
+  FILE* p = popen((std::string(CD_RUNNER) + " " + args + " 2>&1").c_str(), "r");
+  if (!p) return -1;
+  std::array<char, 4096> buf;
+  for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
+  const int status = pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 TEST_F(CityGame, StartsSeatedInTheChosenCar) {
   for (int chosen : {0, 2}) {
@@ -103,8 +120,9 @@ TEST_F(CityGame, WalkerSetsOffTheGangAndFiveHitsKillOne) {
   bool red = false;
   for (int shot = 0; shot < 20 && ref && ref->health > 0 && !HasFatalFailure(); ++shot) {
     ASSERT_TRUE(TurnTo(ref->gameObject().Position()));
-    red = red || engine().FindPath("/Canvas/OnFootHUD/Crosshair")->GetComponent<cd::Image>()->colour ==
-                     cd::Color(1, 0, 0, 1);
+    red = red ||
+          engine().FindPath("/Canvas/OnFootHUD/Crosshair")->GetComponent<cd::Image>()->colour ==
+              cd::Color(1, 0, 0, 1);
     if (ref->health == 10) TPSHurt::health = 60;  // hurt by then, to see the kill heal
     Tap("/Canvas/OnFootHUD/Shoot");
     Play(0.4);
@@ -210,12 +228,29 @@ TEST_F(CityGame, ACoinPaysAndIsKeptAcrossARestartOfTheApp) {
   EXPECT_EQ(Text("/Canvas/OnFootHUD/CoinBox/Coins"), "1300");
   EXPECT_EQ(game->store().GetInt("coins"), 1300) << "saved at once";
 
-  StartApp();  // the app closed and opened again
-  EXPECT_EQ(game->store().GetInt("coins"), 1300);
-  OpenCity();
-  StopAndGetOut();
-  EXPECT_EQ(Text("/Canvas/OnFootHUD/CoinBox/Coins"), "1300");
-  EXPECT_TRUE(Shown("/Pickups/Coin0")) << "a new visit lays the coins out again";
+  game.reset();  // the app closes and writes its settings
+
+  // A new process of the game on the same data folder: out of the car, the counter shows it.
+  const fs::path events = dataDir / "events.json", dump = dataDir / "dump.json";
+  std::ofstream(events) << R"([{"frame": 60, "axis": "ExitCar", "value": 1},
+                               {"frame": 62, "axis": "ExitCar", "value": 0}])";
+  std::string out;
+  ASSERT_EQ(
+      Citydrive("--headless --scene 4 --frames 90 --dt 0.0166667 --data-dir " + dataDir.string() +
+                    " --events " + events.string() + " --dump " + dump.string(),
+                out),
+      0)
+      << out;
+  const nlohmann::json state = nlohmann::json::parse(std::ifstream(dump));
+  EXPECT_EQ(state["settings"]["coins"], 1300);
+  bool shown = false;
+  for (const auto& o : state["objects"])
+    if (o["path"] == "/Canvas/OnFootHUD/CoinBox/Coins") {
+      EXPECT_EQ(o["text"], "1300");
+      shown = o["active"] == true;
+    }
+  EXPECT_TRUE(shown) << "the coin counter is on screen after getting out";
+  EXPECT_EQ(out.find("error"), std::string::npos) << out;
 }
 
 TEST_F(CityGame, TheCarCollectsNothingSetsOffTheGangAndMakesItLight) {

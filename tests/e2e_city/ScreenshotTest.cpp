@@ -66,7 +66,8 @@ struct CityScreenshots : CityGame {
   Picture Shoot(const std::string& name) {
     EXPECT_TRUE(game->OpenDisplay(/*hidden=*/true, kWidth, kHeight)) << "no offscreen OpenGL";
     const char* bin = std::getenv("CD_BINARY_DIR");
-    const fs::path dir = fs::path(bin && *bin ? bin : fs::temp_directory_path().c_str()) / "screenshots";
+    const fs::path dir =
+        fs::path(bin && *bin ? bin : fs::temp_directory_path().c_str()) / "screenshots";
     fs::create_directories(dir);
     const std::string path = (dir / (name + ".png")).string();
     EXPECT_TRUE(game->renderer() && game->renderer()->RenderToPng(path)) << path;
@@ -92,8 +93,9 @@ TEST_F(CityScreenshots, SeatedInTheCarAtTheStart) {
   OpenCity(0, 1.2);
   const Picture p = Shoot("city_start_in_car");
   EXPECT_GT(p.Share(Where("/Canvas/Controls/Gas"), Green), 0.4f) << "the gas pedal is on screen";
-  EXPECT_GT(p.Share(Where("/Canvas/CarHUD/ExitCar"), [](Rgb c) { return c.b > 0.6f && c.r < 0.4f; }),
-            0.4f)
+  EXPECT_GT(
+      p.Share(Where("/Canvas/CarHUD/ExitCar"), [](Rgb c) { return c.b > 0.6f && c.r < 0.4f; }),
+      0.4f)
       << "GET OUT is offered while the car stands";
 }
 

@@ -16,12 +16,15 @@
 #include "app/Autopilot.h"
 #include "app/Game.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/GameState.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/storage/StoredSettings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiSystem.h"
 
 namespace e2e {
 
@@ -77,13 +80,13 @@ struct PlayFixture : ::testing::Test {
     autopilot = std::make_unique<Autopilot>(kSeed);
   }
 
-  cd::Engine& engine() { return game->engine; }
+  cd::EngineRunner& engine() { return game->engine; }
   cd::StoredSettings& store() { return game->store(); }
 
   /// One frame; the bot sets the driving axes first while `botDrives` is on.
   void Frame() {
     if (botDrives) autopilot->Drive(engine(), game->input());
-    engine().Frame(kStep);
+    game->Frame(kStep);
     ASSERT_TRUE(engine().SceneOk()) << game->SceneFailure();
   }
   /// Frames until `done` holds (checked after each frame) or `maxFrames` have run; true if it held.
@@ -109,13 +112,21 @@ struct PlayFixture : ::testing::Test {
     const cd::Label* l = o ? o->GetComponent<cd::Label>() : nullptr;
     return l ? l->text : "(no label at " + path + ")";
   }
-  /// Taps an on-screen button the way a finger does.
+  /// Taps the button at `path` the way a finger does, at its centre on a 1920x1080 screen; fails
+  /// when the button is not on screen, cannot be pressed, or something else lies over it.
   void Tap(const std::string& path) {
     cd::GameObject* o = At(path);
     ASSERT_TRUE(o && o->ActiveInScene()) << "no button on screen at " << path;
     cd::Button* b = o->GetComponent<cd::Button>();
     ASSERT_TRUE(b && b->interactable) << path;
-    b->Click();
+    cd::UiSystem& ui = game->ui();
+    ui.Layout(1920, 1080);
+    const cd::Vec2 centre = o->GetComponent<cd::UiRect>()->screenRect.Centre();
+    const cd::UiElement* top = ui.HitTest(centre);
+    ASSERT_EQ(top, b) << path << " is covered by "
+                      << (top ? top->gameObject().Path() : std::string("nothing that takes a tap"));
+    ui.PointerDown(centre);
+    ui.PointerUp(centre);
   }
   /// The car the level manager switched on.
   cd::GameObject* PlayerCar() {

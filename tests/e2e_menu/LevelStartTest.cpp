@@ -7,7 +7,9 @@
 #include "PlayedGame.h"
 #include "Scripts/CityManager.h"
 #include "Scripts/MenuManager.h"
+#include "platform/ads/AdService.h"
 #include "platform/audio/Audio.h"
+#include "platform/core/RunMode.h"
 #include "platform/input/Input.h"
 #include "platform/vehicle/VehicleController.h"
 
@@ -55,14 +57,17 @@ std::string CarsOn(PlayedGame& t) {
 
 TEST_F(LevelStart, TheHighwayChosenWithADrivingStyleDrivesPausesRestartsAndLeaves) {
   Start();
+  game->store().SetInt("Car3Status", 1);  // the third car was bought in an earlier session
   Open(kMenu);
-  Call("/Menu:MenuManager.SelectCar(2)");
+  Press("/Canvas/StartScreen/Play");
+  Call("/Menu:MenuManager.SelectCar(2)");  // no one button picks a car directly
+  Press("/Canvas/CarSelect/Car2Buttons/Play");
   // Two steps: the level's button remembers the scene and asks for a driving style...
-  Call("/Menu:MenuManager.SceneNumber(2)");
+  Press("/Canvas/CarSelect/Levels/Box/Highway");
   EXPECT_TRUE(Shown("/Canvas/DriveMode"));
   EXPECT_EQ(engine().SceneIndex(), kMenu);
   // ...and the style's button loads it, with the loading screen up for the rest of the frame.
-  Call("/Menu:MenuManager.DriveModeWithSceneLoad(1)");
+  Press("/Canvas/DriveMode/Box/Sport");
   EXPECT_EQ(cd::VehicleController::drivingPreset, 1);
   EXPECT_TRUE(Shown("/Canvas/LoadingPanel"));
   Arrive(kHighway);
@@ -92,7 +97,8 @@ TEST_F(LevelStart, TheHighwayChosenWithADrivingStyleDrivesPausesRestartsAndLeave
   EXPECT_TRUE(game->audio().IsPaused());
   Play(1);
   EXPECT_NEAR(engine().time.levelTime - pausedAt, 0.3, 0.02);
-  Call("/Level:CityManager.ResumeTime");
+  Press("/Canvas/PauseButton");
+  Press("/Canvas/PausePanel/Box/Resume");
   EXPECT_EQ(engine().time.timeScale, 1);
   EXPECT_FALSE(game->audio().IsPaused());
 
@@ -126,14 +132,48 @@ TEST_F(LevelStart, TheHighwayChosenWithADrivingStyleDrivesPausesRestartsAndLeave
 
 TEST_F(LevelStart, TheEndlessHighwayLoadsDirectlyWithTheChosenCar) {
   Start();
+  game->store().SetInt("Car4Status", 1);
   Open(kMenu);
+  Press("/Canvas/StartScreen/Play");
   Call("/Menu:MenuManager.SelectCar(3)");
-  Call("/Menu:MenuManager.SelectSceneToLoad(3)");
+  Press("/Canvas/CarSelect/Car3Buttons/Play");
+  Press("/Canvas/CarSelect/Levels/Box/Endless");
   EXPECT_TRUE(Shown("/Canvas/LoadingPanel"));
   Arrive(kEndlessHighway);
   EXPECT_EQ(CarsOn(*this), "0001");
 
   DriveAndReadTheHud();
+  EXPECT_EQ(cd::Log::Count(cd::LogLevel::Error, ""), 0);
+}
+
+// On a screen an advert holds the level: its game time stands still behind the card, and when the
+// card closes the level gets back the time scale a script asked for meanwhile.
+TEST_F(LevelStart, AnAdvertOnScreenHoldsTheLevelUntilItCloses) {
+  Start();
+  cd::RunMode onScreen;  // as in a window: the advert's card is shown
+  engine().Provide(&onScreen);
+  Open(kHighway);
+  Play(2);  // the adverts load in 1.5 s of real time
+  cd::AdService* ads = cd::AdService::Instance();
+  ASSERT_NE(ads, nullptr);
+  ASSERT_TRUE(ads->InterstitialReady());
+  ads->ShowInterstitial();
+  ASSERT_TRUE(ads->HoldsGame());
+
+  Frame();
+  const double heldAt = engine().time.levelTime;
+  Play(1);
+  EXPECT_EQ(engine().time.timeScale, 0);
+  EXPECT_EQ(engine().time.levelTime, heldAt) << "the level stands still behind the card";
+  engine().time.timeScale = 0.3;  // slow motion, asked for while the card is up
+  Frame();
+  EXPECT_EQ(engine().time.timeScale, 0);
+
+  ads->CloseCard();
+  ASSERT_FALSE(ads->HoldsGame());
+  Frame();
+  EXPECT_EQ(engine().time.timeScale, 0.3);
+  EXPECT_GT(engine().time.levelTime, heldAt);
   EXPECT_EQ(cd::Log::Count(cd::LogLevel::Error, ""), 0);
 }
 

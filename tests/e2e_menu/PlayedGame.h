@@ -17,6 +17,7 @@
 
 #include "app/Game.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/GameState.h"
 #include "platform/core/Log.h"
@@ -69,19 +70,19 @@ struct PlayedGame : ::testing::Test {
     return dir;
   }
 
-  cd::Engine& engine() { return game->engine; }
+  cd::EngineRunner& engine() { return game->engine; }
 
   /// Loads a scene of the build and plays its first frame.
   void Open(int scene) {
     ASSERT_TRUE(engine().LoadSceneNow(scene)) << game->SceneFailure();
-    engine().Frame(kStep);
+    game->Frame(kStep);
   }
   /// Plays `seconds` of real time in frames of `step` seconds.
   void Play(double seconds, double step = kStep) {
-    for (int i = 0; i < int(seconds / step + 0.5); ++i) engine().Frame(step);
+    for (int i = 0; i < int(seconds / step + 0.5); ++i) game->Frame(step);
   }
   /// One frame: what a button asked for (a scene load) takes effect at its end.
-  void Frame() { engine().Frame(kStep); }
+  void Frame() { game->Frame(kStep); }
   /// After a button asked for a scene: the frame that loads it and the new scene's first frame,
   /// in which its scripts start (the level switches its cars, the menu picks its screen).
   void Arrive(int scene) {

@@ -30,9 +30,9 @@ TEST_F(Showroom, ThePaintChosenInTheShowroomIsOnTheCarInTheLevel) {
   Open(kMenu);
   Press("/Canvas/StartScreen/Play");
   Call("/Menu:MenuManager.SelectCar(1)");
-  Call("/Menu:MenuManager.ColorSelect(3)");  // body paint index 3
-  Call("/Menu:WheelColor.c3");               // wheel paint index 2
-  Frame();                                   // the painted parts repaint on their frame tick
+  Press("/Canvas/CarSelect/Paint/Body3");   // body paint index 3
+  Press("/Canvas/CarSelect/Paint/Wheel3");  // wheel paint index 2
+  Frame();                                  // the painted parts repaint on their frame tick
 
   const std::string car = "/Showroom/Turntable/Car1";
   const auto* bodyPalette = Get<BodyColorControl>(car + "/body");
@@ -74,8 +74,8 @@ TEST_F(Showroom, StepsThroughTheCarsAndKeepsOrResetsThePaintAsEachButtonSays) {
 
   // NextCar walks 1, 2, 3 and wraps round to the first car; each step clears both paints.
   for (int expected : {1, 2, 3, 0}) {
-    Call("/Menu:MenuManager.ColorSelect(2)");
-    Call("/Menu:WheelColor.c2");
+    Press("/Canvas/CarSelect/Paint/Body2");
+    Press("/Canvas/CarSelect/Paint/Wheel2");
     Press("/Canvas/CarSelect/Next");
     EXPECT_EQ(onDisplay(), expected);
     EXPECT_EQ(CityManager::CarSelect, expected);
@@ -86,9 +86,9 @@ TEST_F(Showroom, StepsThroughTheCarsAndKeepsOrResetsThePaintAsEachButtonSays) {
   EXPECT_EQ(onDisplay(), 3) << "back from the first car is the last";
 
   // Picking a car directly clears the body paint only: the wheels keep theirs.
-  Call("/Menu:MenuManager.ColorSelect(4)");
-  Call("/Menu:WheelColor.c3");
-  Call("/Menu:MenuManager.SelectCar(2)");
+  Press("/Canvas/CarSelect/Paint/Body4");
+  Press("/Canvas/CarSelect/Paint/Wheel3");
+  Call("/Menu:MenuManager.SelectCar(2)");  // no one button picks a car directly
   Frame();
   EXPECT_EQ(onDisplay(), 2);
   EXPECT_EQ(BodyColorControl::BDcolor, 0);

@@ -47,7 +47,7 @@ struct ParkingGame : PlayedGame {
     bool won = false;
     for (int i = 0; i < int(seconds / kStep) && !(won && bot.Arrived()); ++i) {
       bot.Drive(engine(), game->input());
-      engine().Frame(kStep);
+      game->Frame(kStep);
       won = won || Shown(kWinPanel);
     }
     return won;

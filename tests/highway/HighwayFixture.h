@@ -7,6 +7,7 @@
 
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/GameState.h"
 #include "platform/core/Log.h"
 #include "platform/storage/StoredSettings.h"
@@ -36,5 +37,5 @@ struct HighwayFixture : ::testing::Test {
 
   std::unique_ptr<cd::StoredSettings> store = cd::StoredSettings::InMemory();
   std::unique_ptr<cd::Audio> audio = cd::Audio::CreateSilent();
-  cd::Engine engine;
+  cd::EngineRunner engine;
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/input/Input.h"
 #include "platform/input/Joystick.h"
 
@@ -72,7 +73,7 @@ TEST(Input, ButtonEdgesLastUntilTheEndOfTheFrame) {
 }
 
 TEST(Input, OnTheEngineEdgesEndWithEachFrame) {
-  Engine engine;
+  EngineRunner engine;
   Input input(engine);
   EXPECT_EQ(&Input::Of(engine), &input);
   input.SetAxis("Pause", 1);
@@ -176,7 +177,7 @@ class JoystickScene : public ::testing::Test {
     stick = engine.CreateObject("MoveJoystick")->AddComponent<Joystick>();
     engine.Frame(0.02);
   }
-  Engine engine;
+  EngineRunner engine;
   Input input;
   Joystick* stick = nullptr;
 };
@@ -266,8 +267,10 @@ TEST(Input, OnFootKeysMouseLookAndATakenPress) {
     const char* axis;
     float value;
   };
-  const Case cases[] = {{SDL_SCANCODE_Q, "LookX", -1}, {SDL_SCANCODE_E, "LookX", 1},
-                        {SDL_SCANCODE_SPACE, "Shoot", 1}, {SDL_SCANCODE_X, "Punch", 1},
+  const Case cases[] = {{SDL_SCANCODE_Q, "LookX", -1},
+                        {SDL_SCANCODE_E, "LookX", 1},
+                        {SDL_SCANCODE_SPACE, "Shoot", 1},
+                        {SDL_SCANCODE_X, "Punch", 1},
                         {SDL_SCANCODE_RETURN, "ExitCar", 1}};
   for (const Case& c : cases) {
     input.HandleEvent(Key(c.key, true));

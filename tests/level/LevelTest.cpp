@@ -10,6 +10,7 @@
 #include "fuzz/FuzzKinds.h"
 #include "platform/app_platform/Files.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/level/Level.h"
 
 namespace {
@@ -33,7 +34,7 @@ const char* const kGood = R"({
 }  // namespace
 
 TEST(SceneFile, BuildsObjectsSettingsAndReferences) {
-  cd::Engine engine;
+  cd::EngineRunner engine;
   std::string error;
   ASSERT_TRUE(cd::LoadSceneText(engine, kGood, "good.json", error)) << error;
   cd::GameObject* road = engine.FindPath("/Road");
@@ -119,7 +120,7 @@ TEST(SceneFile, ABrokenFileIsRefusedWithItsNamePlaceAndWhatWasExpected) {
        "/objects/0/children/0/active: expected true or false, got a text"},
   };
   for (const Case& c : cases) {
-    cd::Engine engine;
+    cd::EngineRunner engine;
     std::string error;
     EXPECT_FALSE(cd::LoadSceneText(engine, c.json, "bad.json", error)) << c.json;
     EXPECT_EQ(error, std::string("bad.json: ") + c.message) << c.json;
@@ -132,7 +133,7 @@ TEST(SceneFile, DeepNestingIsRefusedNotOverflowed) {
   for (int i = 0; i < 100; ++i) json += R"({"name": "n", "children": [)";
   for (int i = 0; i < 100; ++i) json += "]}";
   json += "]}";
-  cd::Engine engine;
+  cd::EngineRunner engine;
   std::string error;
   EXPECT_FALSE(cd::LoadSceneText(engine, json, "deep.json", error));
   EXPECT_NE(error.find("nested deeper than 64"), std::string::npos) << error;
@@ -208,7 +209,7 @@ TEST(FuzzCorpus, EveryInputIsAcceptedOrRefusedWithAMessage) {
     std::ifstream in(entry.path(), std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
-    cd::Engine engine;
+    cd::EngineRunner engine;
     std::string error;
     const bool ok = cd::LoadSceneText(engine, ss.str(), entry.path().filename().string(), error);
     if (!ok) {

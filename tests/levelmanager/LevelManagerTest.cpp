@@ -8,6 +8,7 @@
 #include "platform/ads/AdService.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/GameState.h"
 #include "platform/core/Log.h"
 #include "platform/render/DirectionalLight.h"
@@ -74,7 +75,7 @@ struct Level : ::testing::Test {
   }
   std::string Text(const char* name) { return engine.Find(name)->GetComponent<cd::Label>()->text; }
 
-  cd::Engine engine;
+  cd::EngineRunner engine;
   std::unique_ptr<cd::StoredSettings> store = cd::StoredSettings::InMemory();
   std::unique_ptr<cd::Audio> audio;
   cd::GameObject* hud = nullptr;

@@ -7,6 +7,7 @@
 #include "Scripts/Misc/PanelAnimation.h"
 #include "Scripts/Misc/RotateMISC.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Image.h"
 
@@ -19,7 +20,7 @@ struct Effects : ::testing::Test {
   void Frames(int n) {
     for (int i = 0; i < n; ++i) engine.Frame(kStep);
   }
-  cd::Engine engine;
+  cd::EngineRunner engine;
 };
 
 // Fades --------------------------------------------------------------------------------------

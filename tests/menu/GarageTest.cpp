@@ -4,6 +4,7 @@
 #include "Scripts/Garage/LockedCars.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/GameState.h"
 #include "platform/core/Log.h"
 #include "platform/storage/StoredSettings.h"
@@ -59,7 +60,7 @@ struct Garage : ::testing::Test {
   bool Bought() const { return garage->CarBoughtAudio->IsPlaying(); }
   bool Refused() const { return garage->NotEnoughMoneyAudio->IsPlaying(); }
 
-  cd::Engine engine;
+  cd::EngineRunner engine;
   std::unique_ptr<cd::StoredSettings> store = cd::StoredSettings::InMemory();
   std::unique_ptr<cd::Audio> audio = cd::Audio::CreateSilent();
   LockedCars* garage = nullptr;

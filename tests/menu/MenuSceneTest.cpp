@@ -7,6 +7,7 @@
 #include "Scripts/MenuManager.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/GameState.h"
 #include "platform/core/Log.h"
 #include "platform/core/Operations.h"
@@ -37,7 +38,7 @@ struct MenuScene : ::testing::Test {
   }
 
   cd::BuildList build;
-  cd::Engine engine;
+  cd::EngineRunner engine;
   std::unique_ptr<cd::StoredSettings> store = cd::StoredSettings::InMemory();
   std::unique_ptr<cd::Audio> audio = cd::Audio::CreateSilent();
 };

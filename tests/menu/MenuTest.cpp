@@ -11,8 +11,10 @@
 #include "platform/ads/AdService.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/GameState.h"
 #include "platform/core/Log.h"
+#include "platform/core/RunMode.h"
 #include "platform/render/DirectionalLight.h"
 #include "platform/storage/StoredSettings.h"
 #include "platform/ui/Image.h"
@@ -86,7 +88,7 @@ struct Menu : ::testing::Test {
     return shown;
   }
 
-  cd::Engine engine;
+  cd::EngineRunner engine;
   std::unique_ptr<cd::StoredSettings> store = cd::StoredSettings::InMemory();
   std::unique_ptr<cd::Audio> audio = cd::Audio::CreateSilent();
   MenuManager* menu = nullptr;
@@ -242,7 +244,8 @@ TEST_F(Menu, StartsALevelInTwoStepsWithADrivingPreset) {
 }
 
 TEST_F(Menu, StartsALevelInTwoStepsWithAnInterstitial) {
-  cd::AdService::headless = true;
+  cd::RunMode headless{.headless = true};
+  engine.Provide(&headless);
   cd::GameObject* ads = engine.CreateObject("Ads");
   ads->AddComponent<cd::AdService>();
   engine.KeepAcrossLoads(ads);
@@ -253,18 +256,19 @@ TEST_F(Menu, StartsALevelInTwoStepsWithAnInterstitial) {
   EXPECT_TRUE(On("Loading"));
   engine.Frame(0.02);
   EXPECT_EQ(engine.SceneIndex(), 7) << "the menu does not wait for the advert";
-  cd::AdService::headless = false;
+  engine.Provide<cd::RunMode>(nullptr);
 }
 
 TEST_F(Menu, OpensAddressesAndClosesTheApp) {
-  setenv("CD_HEADLESS", "1", 1);
+  cd::RunMode headless{.headless = true};
+  engine.Provide(&headless);
   Open();
   menu->OpenURL("https://example.org/privacy");
   EXPECT_TRUE(cd::Log::Has(cd::LogLevel::Info, "Opening https://example.org/privacy"));
   EXPECT_FALSE(engine.QuitRequested());
   menu->ExitFromGame();
   EXPECT_TRUE(engine.QuitRequested());
-  unsetenv("CD_HEADLESS");
+  engine.Provide<cd::RunMode>(nullptr);
 }
 
 TEST_F(Menu, BackgroundFadeTakesAFixedAmountPerFrameTick) {

@@ -8,6 +8,7 @@
 #include "Scripts/Color/WheelColor.h"
 #include "Scripts/Color/WheelColorControl.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/GameState.h"
 #include "platform/core/Log.h"
 #include "platform/render/Material.h"
@@ -39,7 +40,7 @@ struct Paint : ::testing::Test {
     return r;
   }
 
-  cd::Engine engine;
+  cd::EngineRunner engine;
   std::shared_ptr<cd::Material> own = cd::Material::Make({1, 1, 1, 1});
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/Log.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/nav/NavMesh.h"
@@ -31,7 +32,7 @@ class NavScene : public ::testing::Test {
 
   static bool InsideBlock(Vec3 p) { return std::abs(p.x) < 2.0f && std::abs(p.z) < 6.0f; }
 
-  Engine engine;
+  EngineRunner engine;
   Navigation nav;
   GameObject* block = nullptr;
 };
@@ -200,7 +201,7 @@ TEST(NavMesh, BadGeometryIsRefusedWithAReason) {
 }
 
 TEST(Navigation, SceneWithoutSurfacesHasNoMeshAndAgentsStand) {
-  Engine engine;
+  EngineRunner engine;
   Navigation nav(engine);
   GameObject* o = engine.CreateObject("Walker");
   auto* agent = o->AddComponent<NavAgent>();

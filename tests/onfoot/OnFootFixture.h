@@ -10,6 +10,7 @@
 
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/GameState.h"
 #include "platform/core/Log.h"
 #include "platform/level/Level.h"
@@ -191,5 +192,5 @@ struct OnFootFixture : ::testing::Test {
   std::unique_ptr<cd::StoredSettings> store = cd::StoredSettings::InMemory();
   std::unique_ptr<cd::Audio> audio = cd::Audio::CreateSilent();
   cd::PhysicsWorld world;
-  cd::Engine engine;
+  cd::EngineRunner engine;
 };

@@ -280,7 +280,7 @@ TEST_F(Player, TheTouchControllerKeepsTheLookLevelAndWalksTheCharacter) {
   look->Release();
 
   // The walking character goes by the published move input.
-  EXPECT_EQ(cd::WalkingCharacter::inputBindings.move, &OnFootTouchController::move);
+  EXPECT_EQ(engine.Service<cd::WalkingInputBindings>().move, &OnFootTouchController::move);
   cd::GameObject* player = At("/OnFootPlayer");
   const float z0 = player->Position().z;
   move->SetTouch({0, 1});
@@ -311,9 +311,10 @@ TEST_F(Player, TheInCarSoundRunsWhileTheMarkerIsOn) {
 
 TEST_F(Player, TheWalkingBindingLeavesWithTheTouchController) {
   Load();
-  EXPECT_NE(cd::WalkingCharacter::inputBindings.move, nullptr);
+  EXPECT_NE(engine.Service<cd::WalkingInputBindings>().move, nullptr);
   engine.Destroy(At("/TouchControls"));
   engine.Frame(kStep);
-  EXPECT_EQ(cd::WalkingCharacter::inputBindings.move, nullptr);
-  EXPECT_EQ(cd::WalkingCharacter::inputBindings.look, nullptr);
+  EXPECT_EQ(engine.Get<cd::WalkingInputBindings>(), nullptr);
+  EXPECT_EQ(engine.Service<cd::WalkingInputBindings>().move, nullptr);
+  EXPECT_EQ(engine.Service<cd::WalkingInputBindings>().look, nullptr);
 }

@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Colliders.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+
+#include <BulletDynamics/Dynamics/btActionInterface.h>
 
 namespace {
 
@@ -59,7 +62,7 @@ class PhysicsTest : public ::testing::Test {
     for (int i = 0; i < frames; ++i) engine.Frame(kStep);
   }
 
-  cd::Engine engine;
+  cd::EngineRunner engine;
   cd::PhysicsWorld world;
 };
 
@@ -220,6 +223,72 @@ TEST_F(PhysicsTest, ScriptMovesTeleportDynamicAndDriveKinematicBodies) {
   EXPECT_GT(ball->gameObject().Position().z, 2.5f) << "and pushes what is in the way";
 }
 
+// A step action runs once inside each step, sees what scripts moved before the step, and stops
+// when removed; a step at time scale 0 does not happen, so neither does the action.
+TEST_F(PhysicsTest, StepActionsRunOncePerStepOnTheSyncedWorld) {
+  struct Action : btActionInterface {
+    cd::PhysicsWorld* world = nullptr;
+    int runs = 0;
+    std::vector<float> seen;  // how far down the ray hit, each run
+    void updateAction(btCollisionWorld*, btScalar) override {
+      ++runs;
+      cd::RaycastHit hit;
+      seen.push_back(world->Raycast({0, 10, 0}, {0, -1, 0}, 20, hit) ? hit.distance : -1);
+    }
+    void debugDraw(btIDebugDraw*) override {}
+  } action;
+  action.world = &world;
+  cd::GameObject* box = Box("Box", {0, 0, 0}, {2, 2, 2});
+  world.AddStepAction(&action);
+  world.AddStepAction(&action);  // once is enough
+  Run(2);
+  EXPECT_EQ(action.runs, 2);
+  box->SetPosition({0, 4, 0});  // top face from y = 1 to y = 5
+  Run(1);
+  ASSERT_EQ(action.seen.size(), 3u);
+  EXPECT_NEAR(action.seen[1], 9, 1e-3);
+  EXPECT_NEAR(action.seen[2], 5, 1e-3);
+  engine.time.timeScale = 0;
+  Run(3);
+  EXPECT_EQ(action.runs, 3);
+  engine.time.timeScale = 1;
+  world.RemoveStepAction(&action);
+  Run(2);
+  EXPECT_EQ(action.runs, 3);
+}
+
+// Gravity is handed to the bodies once; a change later reaches every body that uses it, asleep
+// or awake, and not the ones that do not.
+TEST_F(PhysicsTest, ChangedGravityReachesTheBodiesThatUseIt) {
+  Box("Ground", {0, -0.5f, 0}, {50, 1, 50});
+  cd::Rigidbody* resting = Ball("Resting", {0, 0.5f, 0});
+  cd::Rigidbody* floating = Ball("Floating", {5, 5, 0}, /*gravity=*/false);
+  Run(150);  // the resting ball may fall asleep meanwhile
+  world.gravity = {0, 9.81f, 0};
+  Run(25);
+  EXPECT_GT(resting->gameObject().Position().y, 1.5f);
+  EXPECT_NEAR(floating->gameObject().Position().y, 5, 1e-3);
+}
+
+// A static piece moved like a pooled road piece (now and then, far) is where it was put for
+// rays and for bodies, also after standing still for many steps between moves.
+TEST_F(PhysicsTest, MovedStaticPiecesAreWhereTheyWerePut) {
+  cd::GameObject* piece = Box("Piece", {0, -0.5f, 0}, {10, 1, 10});
+  for (float z : {100.f, -40.f, 300.f}) {
+    piece->SetPosition({0, -0.5f, z});
+    Run(1);
+    cd::RaycastHit hit;
+    ASSERT_TRUE(world.Raycast({0, 5, z}, {0, -1, 0}, 10, hit)) << z;
+    EXPECT_NEAR(hit.distance, 5, 1e-3) << z;
+    EXPECT_FALSE(world.Raycast({0, 5, z + 20}, {0, -1, 0}, 10, hit)) << "nothing left behind";
+    cd::Rigidbody* ball = Ball("Ball", {0, 3, z});
+    Run(120);  // falls, lands, rests; the piece stands still meanwhile
+    EXPECT_NEAR(ball->gameObject().Position().y, 0.5f, 0.05f) << z;
+    engine.Destroy(&ball->gameObject());
+    Run(1);
+  }
+}
+
 TEST_F(PhysicsTest, MeshColliderIsStaticGroundAndBadIndicesAreDropped) {
   auto* ground = engine.CreateObject("Terrain");
   auto* mesh = ground->AddComponent<cd::MeshCollider>();
@@ -234,7 +303,7 @@ TEST_F(PhysicsTest, MeshColliderIsStaticGroundAndBadIndicesAreDropped) {
 }
 
 TEST_F(PhysicsTest, NoWorldMeansAnErrorLineNotACrash) {
-  cd::Engine bare;
+  cd::EngineRunner bare;
   auto* o = bare.CreateObject("Lonely");
   o->AddComponent<cd::BoxCollider>();
   auto* rb = o->AddComponent<cd::Rigidbody>();

@@ -4,20 +4,24 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
 #include <thread>
 
 #include "platform/app_platform/Display.h"
 #include "platform/core/AssetType.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/Log.h"
 #include "platform/render/ModelKit.h"
 #include "platform/render/Models.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Shader.h"
 
 namespace cd {
 namespace {
@@ -152,7 +156,7 @@ TEST(RenderKit, LevelDataCanBuildEverything) {
 }
 
 TEST(RenderKit, ModelsHaveNamedMovableParts) {
-  Engine e;
+  EngineRunner e;
   GameObject* carRoot = e.CreateObject("Car");
   CarModelDesc d;
   d.style = CarStyle::Suv;
@@ -176,7 +180,7 @@ TEST(RenderKit, ModelsHaveNamedMovableParts) {
 }
 
 TEST(RenderKit, ModelKitBuildsOnActivationOnceAndReportsMistakes) {
-  Engine e;
+  EngineRunner e;
   Log::Clear();
   GameObject* car = e.CreateObject("Taxi");
   auto* kit = car->AddComponent<ModelKit>();
@@ -202,7 +206,7 @@ TEST(RenderKit, ModelKitBuildsOnActivationOnceAndReportsMistakes) {
 }
 
 TEST(RenderKit, ProjectionKeepsRightOnTheRight) {
-  Engine e;
+  EngineRunner e;
   GameObject* o = e.CreateObject("Camera");
   Camera* cam = o->AddComponent<Camera>();
   o->SetPosition(Vec3(0, 0, 0));  // looking along +Z
@@ -305,7 +309,7 @@ class RenderPicture : public ::testing::Test {
   }
 
   static Display* display_;
-  Engine engine_;
+  EngineRunner engine_;
   std::unique_ptr<Renderer> renderer_;
   std::vector<uint8_t> pixels_;
   int w_ = 0, h_ = 0;
@@ -525,6 +529,42 @@ TEST_F(RenderPicture, PictureIsNotMirrored) {
   EXPECT_GT(right.r, 0.7f);
 }
 
+// Headlights on a road: the pool brightens the ground where it lies, most near its lamp end and
+// fading out, and hides nothing (a dark stripe under it stays darker than the lit road beside it).
+TEST_F(RenderPicture, ALightPoolBrightensWhatIsUnderItSoftly) {
+  AddCamera(Vec3(0, 7, -6), Vec3(0, 0, 6));
+  AddSun(Vec3(0.3f, -1, 0.2f), ShadowMode::None);
+  auto plane = [](float x, float z) {
+    return Mesh::Make([=](Mesh& m) {
+      m.shape = "plane";
+      m.size = Vec3(x, 0, z);
+    });
+  };
+  AddMesh("Road", plane(40, 60), {Material::Make({0.1f, 0.1f, 0.11f, 1})}, Vec3(0, 0, 10));
+  AddMesh("Stripe", plane(0.3f, 30), {Material::Make({0.01f, 0.01f, 0.01f, 1})},
+          Vec3(0.5f, 0.01f, 10));
+  auto light = Material::Make({0, 0, 0, 1}, "none", 0, {1.2f, 1.2f, 1.0f, 1});
+  light->lightPool = true;
+  GameObject* pool = AddMesh("Beam", plane(4, 16), {light}, Vec3(0, 0.02f, 8));
+  pool->SetActive(false);
+  Draw();
+  const float roadNear = Mean(ToScreen(Vec3(0, 0, 2)).x, ToScreen(Vec3(0, 0, 2)).y).Luma();
+  const float roadFar = Mean(ToScreen(Vec3(0, 0, 13)).x, ToScreen(Vec3(0, 0, 13)).y).Luma();
+
+  pool->SetActive(true);
+  Draw(1);
+  Keep("render_light_pool.png");
+  auto at = [&](Vec3 p) {
+    const glm::ivec2 px = ToScreen(p);
+    return Mean(px.x, px.y).Luma();
+  };
+  const float near = at(Vec3(0, 0, 2)), far = at(Vec3(0, 0, 13)), side = at(Vec3(5, 0, 3));
+  EXPECT_GT(near, roadNear * 1.4f) << "lit near the lamps";
+  EXPECT_LT(far - roadFar, near - roadNear) << "fading with distance";
+  EXPECT_NEAR(side, roadNear, 0.02f) << "nothing beside the pool";
+  EXPECT_LT(at(Vec3(0.5f, 0, 2)), near - 0.05f) << "the stripe under the light still shows";
+}
+
 TEST_F(RenderPicture, StillObjectsAreMergedAndMovingOnesAreNot) {
   AddCamera(Vec3(0, 20, -30), Vec3(0, 0, 10));
   AddSun(Vec3(0.3f, -1, 0.2f), ShadowMode::None);
@@ -571,6 +611,62 @@ TEST_F(RenderPicture, OverlaysDrawOnTopAndScenesWithoutCameraStillShowThem) {
 
 // The window tells the runner when it goes to the background and comes back, and hands every
 // event to its listeners.
+TEST(RenderKit, AntialiasingFollowsTheDriver) {
+  const struct {
+    const char* renderer;
+    Antialiasing expected;
+  } cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", Antialiasing::SmoothEdges},
+      {"softpipe", Antialiasing::SmoothEdges},
+      {"Google SwiftShader", Antialiasing::SmoothEdges},
+      {"Mali-G78", Antialiasing::Multisample},
+      {"Adreno (TM) 640", Antialiasing::Multisample},
+      {"PowerVR Rogue GE8320", Antialiasing::Multisample},
+      {"", Antialiasing::Multisample},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DefaultAntialiasing(c.renderer), c.expected) << c.renderer;
+}
+
+// A program built once is kept in the cache folder and comes back from it; a stored binary the
+// driver refuses (here: a damaged file) is rebuilt from source and stored again.
+TEST_F(RenderPicture, ProgramCacheKeepsProgramsAndRebuildsDamagedOnes) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("cd-program-cache-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  SetProgramCacheDir(dir.string());
+  const char* vs = "layout(location = 0) in vec3 aPosition;\n"
+                   "void main() { gl_Position = vec4(aPosition, 1.0); }\n";
+  const char* fs = "out vec4 c;\nvoid main() { c = vec4(1.0); }\n";
+  auto files = [&] {
+    std::vector<std::filesystem::path> out;
+    if (std::filesystem::exists(dir))
+      for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path());
+    return out;
+  };
+  const unsigned first = BuildProgram("cached", vs, fs);
+  ASSERT_NE(first, 0u);
+  const auto stored = files();
+  ASSERT_EQ(stored.size(), 1u) << "one binary for one program";
+  const auto size = std::filesystem::file_size(stored[0]);
+  const unsigned again = BuildProgram("cached", vs, fs);
+  EXPECT_NE(again, 0u);
+  EXPECT_EQ(files().size(), 1u);
+  {
+    std::ofstream damage(stored[0], std::ios::binary | std::ios::trunc);
+    damage << "CDPB" << std::string(40, 'x');
+  }
+  const unsigned rebuilt = BuildProgram("cached", vs, fs);
+  EXPECT_NE(rebuilt, 0u);
+  EXPECT_EQ(std::filesystem::file_size(stored[0]), size) << "stored again whole";
+  const unsigned other = BuildProgram("other", vs, "out vec4 c;\nvoid main() { c = vec4(0.5); }\n");
+  EXPECT_NE(other, 0u);
+  EXPECT_EQ(files().size(), 2u) << "another source, another key";
+  for (unsigned p : {first, again, rebuilt, other}) glDeleteProgram(p);
+  SetProgramCacheDir("");
+  std::filesystem::remove_all(dir);
+}
+
 TEST(RenderDisplay, ReportsBackgroundAndForwardsEvents) {
   DisplayOptions o;
   o.hidden = true;

@@ -17,10 +17,11 @@
 #include "Scripts/OnFoot/TPScontrol.h"
 #include "Scripts/PlayerTime.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/storage/StoredSettings.h"
 
 TEST(GameState, ResetActsAsAFreshStartAndKeepsStoredSettings) {
-  cd::Engine engine;
+  cd::EngineRunner engine;
   cd::GameObject* car = engine.CreateObject("car");
   CityManager::RewardedAdCounter = 2;
   CityManager::ContinueOrNot = 1;
@@ -73,7 +74,7 @@ TEST(GameState, ResetActsAsAFreshStartAndKeepsStoredSettings) {
 }
 
 TEST(GameState, ValuesOutliveSceneLoads) {
-  cd::Engine engine;
+  cd::EngineRunner engine;
   engine.SetSceneBuilder([](cd::Engine& e, int) {
     e.CreateObject("level");
     return true;

@@ -5,6 +5,7 @@
 #include "Scripts/Misc/ObjectCloseTimer.h"
 #include "Scripts/internetCheck.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/Log.h"
 #include "platform/core/Operations.h"
 #include "platform/level/Level.h"
@@ -38,7 +39,7 @@ struct Startup : ::testing::Test {
   }
   cd::BuildList build;
   std::unique_ptr<cd::StoredSettings> store = cd::StoredSettings::InMemory();
-  cd::Engine engine;
+  cd::EngineRunner engine;
 };
 
 }  // namespace
@@ -88,7 +89,7 @@ TEST_F(Startup, LoadingScreenSettingsDecideWhetherItClosesAndMovesOn) {
   };
   cd::Services::SetNetworkOverride(true);
   for (const Case& c : cases) {
-    cd::Engine e;
+    cd::EngineRunner e;
     int loaded = -1;
     e.SetSceneBuilder([&](cd::Engine& en, int index) {
       loaded = index;
@@ -115,7 +116,7 @@ TEST_F(Startup, LoadingScreenSettingsDecideWhetherItClosesAndMovesOn) {
 }
 
 TEST(ObjectCloseTimerTest, KeepsSwitchingObjectsOnEveryFrameOnceTheFirstCountdownEnded) {
-  cd::Engine e;
+  cd::EngineRunner e;
   int loaded = -1;
   e.SetSceneBuilder([&](cd::Engine&, int index) {
     loaded = index;
@@ -144,7 +145,7 @@ TEST(ObjectCloseTimerTest, KeepsSwitchingObjectsOnEveryFrameOnceTheFirstCountdow
 }
 
 TEST(ObjectCloseTimerTest, LoadsTheMenuOneSecondAfterClosingWithoutACheck) {
-  cd::Engine e;
+  cd::EngineRunner e;
   int loaded = -1;
   e.SetSceneBuilder([&](cd::Engine&, int index) {
     loaded = index;
@@ -166,7 +167,7 @@ TEST(ObjectCloseTimerTest, LoadsTheMenuOneSecondAfterClosingWithoutACheck) {
 }
 
 TEST(StartupObjects, TheNetworkingObjectOfTheCarPackageIsRemoved) {
-  cd::Engine e;
+  cd::EngineRunner e;
   e.CreateObject("NetworkingScripts");
   e.CreateObject("Startup")->AddComponent<internetCheck>()->CloseTime = 100;
   e.Frame(0.02);

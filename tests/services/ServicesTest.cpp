@@ -7,7 +7,9 @@
 #include <cstdlib>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/Log.h"
+#include "platform/core/RunMode.h"
 #include "platform/services/Services.h"
 
 using cd::LogLevel;
@@ -80,17 +82,19 @@ TEST(Services, OnlyWebAddressesWithAHostAreOpened) {
 }
 
 TEST(Services, OpeningHeadlessLogsAndRefusalsSayWhy) {
-  setenv("CD_HEADLESS", "1", 1);
+  cd::EngineRunner engine;
+  cd::RunMode headless{.headless = true};
+  engine.Provide(&headless);
   cd::Log::Clear();
-  EXPECT_TRUE(S::OpenUrl("https://example.com/privacy"));
+  EXPECT_TRUE(S::OpenUrl(engine, "https://example.com/privacy"));
   EXPECT_TRUE(cd::Log::Has(LogLevel::Info, "Opening https://example.com/privacy"));
-  EXPECT_FALSE(S::OpenUrl("file:///etc/passwd\nerror forged"));
+  EXPECT_FALSE(S::OpenUrl(engine, "file:///etc/passwd\nerror forged"));
   EXPECT_EQ(cd::Log::Count(LogLevel::Error, "Refused to open \"file:///etc/passwd\\x0aerror"), 1);
   EXPECT_EQ(cd::Log::Count(LogLevel::Info, "Opening"), 1);
 }
 
 TEST(Services, QuitAsksTheEngineToEnd) {
-  cd::Engine engine;
+  cd::EngineRunner engine;
   cd::Log::Clear();
   S::Quit(engine);
   EXPECT_TRUE(engine.QuitRequested());

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/Log.h"
 #include "platform/storage/StoredSettings.h"
 
@@ -125,7 +126,7 @@ TEST_F(Storage, CommitWritesOnlyWhatChanged) {
   EXPECT_EQ(QueryInt("SELECT value FROM settings WHERE key = 'a'"), 104);
   EXPECT_EQ(QueryInt("SELECT count(*) FROM writes WHERE key = 'b'"), 0);
 
-  cd::Engine engine;
+  cd::EngineRunner engine;
   engine.AddSubsystem(s.get());
   engine.Frame(0.02);
   engine.Frame(0.02);
@@ -254,7 +255,7 @@ TEST_F(Storage, EveryFinishedFrameSurvivesAKill) {
     if (child == 0) {
       close(fds[0]);
       auto store = StoredSettings::Open(dir.string());
-      cd::Engine engine;
+      cd::EngineRunner engine;
       engine.AddSubsystem(store.get());
       for (int32_t frame = 1;; ++frame) {
         store->SetInt("frame", frame);

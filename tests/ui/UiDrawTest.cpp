@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -98,7 +99,7 @@ TEST(UiDraw, HudLabelButtonsAndControlsReachThePixels) {
   GlWindow gl;
   if (!gl.Open()) GTEST_SKIP() << "no OpenGL 3.3 context: " << SDL_GetError();
 
-  Engine engine;
+  EngineRunner engine;
   Input input(engine);
   UiSystem ui(engine);
   GameObject* canvas = engine.CreateObject("Canvas");

@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/input/Joystick.h"
@@ -32,7 +33,7 @@ class UiTestCounter : public Component {
 CD_REGISTER(UiTestCounter);
 
 struct UiFixture : ::testing::Test {
-  Engine engine;
+  EngineRunner engine;
   Input input{engine};
   UiSystem ui{engine};
   GameObject* canvas = nullptr;
@@ -167,6 +168,37 @@ TEST_F(UiFixture, HotkeyTapsTheButtonOnScreenOnce) {
   input.SetAxis("ExitCar", 1);
   engine.Frame(0.02);
   EXPECT_EQ(counter->total, 111) << "an unusable button ignores its key";
+}
+
+// Esc on a paused level: the pause button under the pause panel must leave the press to the
+// panel's own resume button, as a finger on it would.
+TEST_F(UiFixture, AHotkeyTapsOnlyTheButtonAFingerCouldReach) {
+  Button* pause = MakeButton("Pause", canvas, {0, 0}, {200, 200});
+  pause->onClick = {"/Target:UiTestCounter.Add(1)"};
+  GameObject* panel = Place("Panel", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1200, 800});
+  panel->AddComponent<Image>()->blocksPointer = true;
+  Button* resume = MakeButton("Resume", panel, {0, 300}, {300, 120});
+  resume->onClick = {"/Target:UiTestCounter.Add(100)"};
+  pause->hotkey = resume->hotkey = "Pause";
+  for (Button* b : {pause, resume}) b->onPress = b->onRelease = {};
+  Settle();
+  auto tap = [&] {
+    input.SetAxis("Pause", 1);
+    engine.Frame(0.02);
+    input.SetAxis("Pause", 0);
+    engine.Frame(0.02);
+  };
+  tap();
+  EXPECT_EQ(counter->total, 100) << "the panel's button only";
+  panel->SetActive(false);
+  tap();
+  EXPECT_EQ(counter->total, 101) << "with the panel gone the button under it is reachable";
+  // A panel that lets presses through (a HUD box) does not shield it.
+  panel->SetActive(true);
+  panel->GetComponent<Image>()->blocksPointer = false;
+  resume->gameObject().SetActive(false);
+  tap();
+  EXPECT_EQ(counter->total, 102);
 }
 
 TEST_F(UiFixture, NonInteractableButtonDoesNothingAndShieldsWhatIsUnder) {
@@ -361,9 +393,10 @@ TEST_F(UiFixture, ControlSwitchShowsButtonsOrWheel) {
   engine.Frame(0.02);
   EXPECT_FALSE(buttons->ActiveSelf());
   EXPECT_TRUE(wheel->ActiveSelf());
-  SteeringControlSwitch::controlTypeSource = [] { return 0; };
+  cd::ControlTypeSource buttonsChosen{[] { return 0; }};
+  engine.Provide(&buttonsChosen);
   engine.Frame(0.02);
-  SteeringControlSwitch::controlTypeSource = nullptr;
+  engine.Provide<cd::ControlTypeSource>(nullptr);
   EXPECT_TRUE(buttons->ActiveSelf());
   EXPECT_FALSE(wheel->ActiveSelf());
 }

@@ -3,6 +3,7 @@
 
 #include "platform/ads/AdService.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Text3D.h"
@@ -13,7 +14,7 @@ namespace {
 using namespace cd;
 
 TEST(UiWiring, AdServiceCardHoldsThePointerAndClosesAfterItsCountdown) {
-  Engine engine;
+  EngineRunner engine;
   Input input(engine);
   UiSystem ui(engine);
   auto* ads = engine.CreateObject("Ads")->AddComponent<AdService>();
@@ -40,7 +41,7 @@ TEST(UiWiring, AdServiceCardHoldsThePointerAndClosesAfterItsCountdown) {
 }
 
 TEST(UiWiring, WorldTextUsesTheSceneCamera) {
-  Engine engine;
+  EngineRunner engine;
   Input input(engine);
   UiSystem ui(engine);
   engine.CreateObject("Camera")->AddComponent<Camera>();  // at the origin, looking along +Z

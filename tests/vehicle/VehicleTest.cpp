@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Colliders.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -74,7 +75,7 @@ class CarTest : public ::testing::Test {
     }
   }
 
-  cd::Engine engine;
+  cd::EngineRunner engine;
   cd::PhysicsWorld world;
   cd::VehicleController* car = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "Scripts/OnFoot/OnScreenJoystick.h"
 #include "WeaponsFixture.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/render/Camera.h"
 
 namespace {
@@ -287,7 +288,7 @@ TEST(WeaponSwayTest, TiltsWithTheLookInputOfEitherSourceAndEasesBackToRest) {
       {"joystick when touch is still", {0, 0}, {-1, 0}, {0, -2, 0}},
       {"no input: rest", {0, 0}, {0, 0}, {0, 0, 0}},
   };
-  cd::Engine engine;
+  cd::EngineRunner engine;
   cd::GameObject* model = engine.CreateObject("Model");
   auto* sway = model->AddComponent<WeaponSway>();
   sway->speed = 5;

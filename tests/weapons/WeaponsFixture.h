@@ -10,6 +10,7 @@
 
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineRunner.h"
 #include "platform/core/GameState.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
@@ -60,7 +61,7 @@ struct WeaponsFixture : ::testing::Test {
 
   std::unique_ptr<cd::StoredSettings> store = cd::StoredSettings::InMemory();
   std::unique_ptr<cd::Audio> audio = cd::Audio::CreateSilent();
-  cd::Engine engine;
+  cd::EngineRunner engine;
   cd::PhysicsWorld physics;
   cd::Navigation navigation{engine};
   cd::Input input{engine};

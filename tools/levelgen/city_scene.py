@@ -23,7 +23,7 @@ ROAD_LINES = [-(ROADS - 1) * BLOCK / 2 + i * BLOCK for i in range(ROADS)]  # -21
 EDGE = ROAD_LINES[-1] + ROAD_HALF + 14  # the city wall: the grid spans 2 * EDGE metres
 SEGMENT = BLOCK - 2 * ROAD_HALF         # a road piece between two junctions
 
-# The blocks between the roads: (x, z) of the centre, the district it belongs to.
+# The blocks between the roads, by the (x, z) of their centres.
 BLOCKS = [((ROAD_LINES[i] + ROAD_LINES[i + 1]) / 2, (ROAD_LINES[j] + ROAD_LINES[j + 1]) / 2)
           for i in range(ROADS - 1) for j in range(ROADS - 1)]
 PLOT = BLOCK - 2 * ROAD_HALF - 2  # the built part of a block, square
@@ -39,13 +39,11 @@ DISTRICTS = {
 
 
 def district_of(x, z):
-    if -70 <= x <= 70 and -70 <= z <= 70:
-        return "Downtown"
-    if z < -70:
-        return "Southside"
-    if z > 70:
-        return "Northside"
-    return "West End" if x < 0 else "Harbour"
+    """The first district whose bounds hold the point (the outer ring of roads counts too)."""
+    for name, (x0, z0, x1, z1) in DISTRICTS.items():
+        if x0 <= x <= x1 and z0 <= z <= z1:
+            return name
+    return "Southside" if z < 0 else "Northside"
 
 
 def pavement_points(spacing=10):
@@ -133,7 +131,6 @@ def city_assets(s):
     s.material("Blood", "#8a0a0a", emissive="#300000", gloss=0.4)
     s.material("Smoke", "#d8d8d8", gloss=0.0)
     s.material("GunMetal", "#2b2d31", gloss=0.7, metallic=0.7)
-    s.material("ZoneMark", "#e8492b", emissive="#5a1208", gloss=0.1)
     for name, colour in SHIRTS + TROUSERS:
         s.material(name, colour, gloss=0.2)
 
@@ -175,7 +172,6 @@ def city_assets(s):
     s.mesh("Belt", "box", size=[0.36, 0.05, 0.22])
     s.mesh("HipBag", "box", size=[0.22, 0.12, 0.1])
     s.mesh("Chain", "box", size=[0.03, 0.18, 0.03])
-    s.mesh("MoneyMark", "box", size=[0.5, 0.02, 0.3])
     for style in ("sedan", "hatchback", "suv", "pickup"):
         s.mesh("Car_" + style, "car", style=style)
     s.clip("GunClip", "gunshot")
@@ -329,8 +325,10 @@ def street_furniture(rng):
                                         "PaintGreen", "PaintOrange"])
                     length, width = CAR_DIMS[style][0], CAR_DIMS[style][1]
                     p = at(side * (ASPHALT_HALF - width / 2 - 0.1), rng.uniform(-18, 18))
+                    # Untagged: a parked car is scenery, it does not hit a gang member that
+                    # strolls into it as a driven car does.
                     kids.append(obj("ParkedCar", pos=p, rot=[0, rot + (0 if side > 0 else 180), 0],
-                                    tag="Car", comps=[
+                                    comps=[
                                         comp("BoxCollider", size=[width, 1.3, length],
                                              center=[0, 0.75, 0])],
                                     children=car_model(style, paint, "RimSilver", painted=False)))
@@ -624,8 +622,7 @@ def on_foot_hud():
                        CharacterMoveValue=1)]),
         joystick("LookJoystick", rect((1, 1), pos=(-60, -50), size=(330, 330)), "LookX", "LookY"),
         button("Punch", "PUNCH", rect((1, 1), pos=(-420, -60), size=(190, 190)),
-               on_click=[P + ":TPScontrol.FistPunch"], colour="#d68910", size=38, shape="circle",
-               extra=[]),
+               on_click=[P + ":TPScontrol.FistPunch"], colour="#d68910", size=38, shape="circle"),
         button("Shoot", "SHOOT", rect((1, 1), pos=(-420, -270), size=(190, 190)),
                on_click=[P + ":TPScontrol.GunShoot"], colour="#c0392b", size=38, shape="circle"),
         button("GetIn", "GET IN", rect((1, 0.5), pos=(-40, -60), size=(220, 110)),
@@ -637,7 +634,7 @@ def hotkeys(o, keys):
     """Sets the hotkey of each named button under `o` (a desktop key or pad button taps it)."""
     for child in o.get("children", []):
         for c in child.get("components", []):
-            if c["type"] in ("Button",) and child["name"] in keys:
+            if c["type"] == "Button" and child["name"] in keys:
                 c["hotkey"] = keys[child["name"]]
     return o
 
@@ -744,8 +741,9 @@ def build():
     car = hotkeys(car_hud(), {"ExitCar": "ExitCar"})
     controls = hud.driving_controls()
     controls["active"] = False
-    s.add(canvas([foot, controls, car] + hotkeys({"children": top_row()}, {"PauseButton": "Pause"})["children"] + [death_screen(), hud.resume_panel(), hud.pause_panel(),
-                                            hud.loading_panel(), hud.fade_overlay()]))
+    top = hotkeys({"children": top_row()}, {"PauseButton": "Pause"})["children"]
+    s.add(canvas([foot, controls, car] + top + [death_screen(), hud.resume_panel(), hud.pause_panel(),
+                                                hud.loading_panel(), hud.fade_overlay()]))
     # After the canvas, so that it publishes what the joysticks read in this very frame.
     s.add(obj("OnFootInput", comps=[comp("OnFootTouchController",
                                          mouseJoystick="/Canvas/OnFootHUD/LookJoystick",

@@ -4,6 +4,10 @@ import hud
 from scenes import CARS, ad_service
 
 LANE = 3.5
+# The headlights' pool of light on the road ahead (width, length in metres) and how much it
+# brightens what it falls on (1 doubles it), at the brightest spot.
+BEAM_SIZE = (4.2, 20)
+BEAM_GLOW = [1.25, 1.18, 0.92, 1]
 PLATE_LENGTH = 80
 PLATE_START_Z = 6  # where the player's cars stand on the plate road
 
@@ -150,9 +154,13 @@ def build_plates():
     # the level manager's does, so the two readouts agree.
     common(s, [comp("PlateSpawn", PlateOBJ="/Plate", PlateDistance=PLATE_LENGTH, Use2Plates=True,
                     Use2Lane=False, CarDistance="/Canvas/TotalDistance", CarStartPos=-PLATE_START_Z)],
-           hud_extra=[label("TotalDistance", "Total Distance: 0 KM",
-                            rect((0, 0), pos=(40, 190), size=(520, 50)), size=28, align="left",
-                            colour="#d6e4ff")])
+           # The distance of every run together, in KM: a footnote in its own strip under this
+           # run's distance, in small grey type, so it does not read as a second value for it.
+           hud_extra=[panel("TotalDistanceStrip", colour="#0b1220", alpha=0.45, blocks=False,
+                            radius=14, r=rect((0, 0), pos=(30, 196), size=(380, 40))),
+                      label("TotalDistance", "Total Distance: 0 KM",
+                            rect((0, 0), pos=(46, 198), size=(360, 36)), size=24, align="left",
+                            colour="#c3cede", bold=False, outline=False)])
     for car in player_cars(LANE * 1.5, PLATE_START_Z, []):
         s.add(car)
     return s
@@ -164,8 +172,8 @@ def build_pooled():
     scenery_assets(s)
     s.mesh("Road3", "road", lanes=3, laneWidth=LANE, length=40, sidewalk=0.8)
     s.mesh("Median", "box", size=[LANE - 0.4, 0.35, 40])
-    s.material("Beam", "#fff6c8", emissive="#fff1a8", gloss=0.0)
-    s.mesh("BeamCone", "box", size=[1.4, 0.05, 9])
+    s.material("Beam", "#000000", emissive=BEAM_GLOW, light_pool=True)
+    s.mesh("BeamPool", "plane", size=[BEAM_SIZE[0], 1, BEAM_SIZE[1]])
 
     half = 1.75 + 3 * LANE + 0.8 + 0.6
     s.template(obj("RoadPiece", children=[
@@ -191,22 +199,18 @@ def build_pooled():
             obj("Model", rot=[0, 180, 0], children=model),
         ]))
 
-    beams = [obj("Beam", pos=[0, 0.08, 7], active=False, comps=[renderer("BeamCone", material="Beam",
-                                                                          shadows=False)])]
+    # From the front bumper on, lying on the road.
+    beams = [obj("Beam", pos=[0, 0.02, 2.0 + BEAM_SIZE[1] / 2], active=False,
+                 comps=[renderer("BeamPool", material="Beam", shadows=False)])]
     common(s, [comp("RoadSpawner", roadPrefab="/RoadPiece", roadPoolSize=9, roadLength=40),
                comp("TrafficSpawner", selectedLaneMode="SixLanes",
                     carPrefabs=["/TrafficA", "/TrafficB", "/TrafficC", "/TrafficD"], maxCars=12,
                     spawnZ=90, spawnInterval=1.3, laneWidth=LANE),
                comp("AutoDriveStarter", CarsEngine=["/Car%d" % i for i in range(4)],
                     autoDriveThrottle=0.8, autoDriveDuration=4)],
+           # One horn: the HORN pedal sounds for as long as it is held. The lights are held too.
            control_extra=[
-               obj("HornHold", comps=[rect((1, 1), pos=(-480, -40), size=(170, 110), pivot=(1, 1)),
-                                      comp("Button", text="HOLD\nHORN", fontSize=30,
-                                           colour=hexcol("#d68910", 0.78),
-                                           onPress=["/Canvas/Controls/HornHold:HoldButtonSound.OnPress"],
-                                           onRelease=["/Canvas/Controls/HornHold:HoldButtonSound.OnRelease"]),
-                                      comp("HoldButtonSound", soundEffect="/Level/Horn")]),
-               obj("LightsHold", comps=[rect((1, 1), pos=(-480, -170), size=(170, 110), pivot=(1, 1)),
+               obj("LightsHold", comps=[rect((1, 1), pos=(-480, -40), size=(170, 110), pivot=(1, 1)),
                                         comp("Button", text="LIGHTS", fontSize=30,
                                              colour=hexcol("#2471a3", 0.78),
                                              onPress=["/Canvas/Controls/LightsHold:HoldButtonToggle.OnPress"],

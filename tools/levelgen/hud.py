@@ -55,7 +55,7 @@ def top_bar(extra=()):
               ]),
         button("PauseButton", "II", rect((1, 0), pos=(-30, 30), size=(130, 130)),
                on_click=[M + ".StopTime", "/Canvas/PausePanel:GameObject.SetActive(true)"],
-               colour="#27344d", size=60, shape="circle"),
+               colour="#27344d", size=60, shape="circle", hotkey="Pause"),
         panel("AdBreak", colour="#e8492b", alpha=0.9, blocks=False, active=True,
               r=rect((1, 0), pos=(-180, 40), size=(320, 110)), children=[
                   label("Notice", "AD BREAK IN", rect((0.5, 0.3), size=(300, 40)), size=30),
@@ -63,7 +63,17 @@ def top_bar(extra=()):
               ]),
         label("Speed", "0 KM/H", rect((0.5, 1), pos=(0, -40), size=(600, 120), pivot=(0.5, 1)),
               size=96),
+        slow_motion_sign(),
     ] + list(extra)
+
+
+def slow_motion_sign():
+    """A small pill under the pause button while the game runs slowed down (the level manager
+    shows it); the top centre is the levels' own (drift score, race goal)."""
+    return panel("SlowMotion", active=False, colour="#2471a3", alpha=0.85, blocks=False, radius=24,
+                 r=rect((1, 0), pos=(-30, 178), size=(300, 52)), border="#d6e4ff", children=[
+                     label("Text", "SLOW MOTION  0.3x", rect((0.5, 0.5), size=(290, 44)), size=28),
+                 ])
 
 
 def pause_panel():
@@ -74,7 +84,7 @@ def pause_panel():
                         colour="#ffb21e"),
                   button("Resume", "RESUME", rect((0.5, 0.3), size=(560, 120)),
                          on_click=[M + ".ResumeTime", "/Canvas/PausePanel:GameObject.SetActive(false)"],
-                         colour="#1f9d4c", size=50),
+                         colour="#1f9d4c", size=50, hotkey="Pause"),
                   button("SlowMotion", "SLOW MOTION", rect((0.5, 0.49), size=(560, 120)),
                          on_click=[M + ".SlowDownTime",
                                    "/Canvas/PausePanel:GameObject.SetActive(false)"],
@@ -122,9 +132,11 @@ def crash_panel():
 def resume_panel():
     return panel("ResumePanel", active=False, colour="#050a14", alpha=0.35, radius=0, blocks=False,
                  children=[
-                     label("GetReady", "GET READY", rect((0.5, 0.38), size=(900, 100)), size=70,
+                     # Both above the car (the chase camera keeps it in the lower half at
+                     # every screen shape), under the clock.
+                     label("GetReady", "GET READY", rect((0.5, 0.215), size=(900, 80)), size=60,
                            colour="#ffb21e"),
-                     label("Countdown", "3", rect((0.5, 0.52), size=(400, 220)), size=200),
+                     label("Countdown", "3", rect((0.5, 0.335), size=(300, 150)), size=140),
                  ])
 
 
@@ -145,6 +157,7 @@ def manager_settings(car_paths):
         AdTimer=120, RewardedAdButton="/Canvas/CrashPanel/Box/Continue",
         RewardedUsage="/Canvas/CrashPanel/Box/Usage",
         countdownText="/Canvas/ResumePanel/Countdown", ResumeText="/Canvas/ResumePanel",
+        SlowMotionSign="/Canvas/SlowMotion",
         LoadingPanel="/Canvas/LoadingPanel", Cars=car_paths,
         distanceText="/Canvas/DistanceBox/Distance", speedText="/Canvas/Speed",
         LightNshadows="/Sun", CarHornSound="/Level/Horn",

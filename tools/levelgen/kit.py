@@ -28,6 +28,19 @@ WHEEL_PAINTS = [
 ]
 
 
+def swatch_colour(paint_hex):
+    """The colour a paint's swatch shows: the paint itself (its material takes the same hex)."""
+    return paint_hex
+
+
+def lincol(h, a=1.0):
+    """A hex colour as linear RGB (the renderer's albedo), alpha as given."""
+    def decode(c):
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    h = h.lstrip("#")
+    return [round(decode(int(h[i:i + 2], 16) / 255.0), 4) for i in (0, 2, 4)] + [a]
+
+
 def hexcol(h, a=1.0):
     h = h.lstrip("#")
     return [round(int(h[i:i + 2], 16) / 255.0, 3) for i in (0, 2, 4)] + [a]
@@ -41,8 +54,10 @@ class Scene:
         self.templates = []
 
     def material(self, name, colour, texture="none", gloss=0.3, emissive=None, scale=None,
-                 metallic=None):
-        m = {"type": "Material", "colour": colour if isinstance(colour, list) else hexcol(colour),
+                 metallic=None, light_pool=False):
+        # Colours are written as on screen (sRGB hex, as the interface's images are); the
+        # renderer lights linear albedo, so the hex is decoded here.
+        m = {"type": "Material", "colour": colour if isinstance(colour, list) else lincol(colour),
              "texture": texture, "gloss": gloss}
         if emissive is not None:
             m["emissive"] = emissive if isinstance(emissive, list) else hexcol(emissive)
@@ -50,6 +65,8 @@ class Scene:
             m["textureScale"] = scale
         if metallic is not None:
             m["metallic"] = metallic
+        if light_pool:
+            m["lightPool"] = True
         self.assets[name] = m
         return name
 
@@ -257,16 +274,20 @@ def label(name, text, r, size=40, colour="#ffffff", align="centre", bold=True, o
 
 
 def button(name, text, r, on_click=(), colour="#1f7ae0", size=40, text_colour="#ffffff",
-           active=True, on_press=(), on_release=(), extra=(), shape="rounded", radius=26):
+           active=True, on_press=(), on_release=(), extra=(), shape="rounded", radius=26,
+           hotkey=None, children=()):
+    """`hotkey`: an input axis whose press taps the button while a finger could reach it."""
     b = comp("Button", text=text, fontSize=size, colour=hexcol(colour), textColour=hexcol(text_colour),
              shape=shape, cornerRadius=radius)
+    if hotkey:
+        b["hotkey"] = hotkey
     if on_click:
         b["onClick"] = list(on_click)
     if on_press:
         b["onPress"] = list(on_press)
     if on_release:
         b["onRelease"] = list(on_release)
-    return obj(name, active=active, comps=[r, b] + list(extra))
+    return obj(name, active=active, comps=[r, b] + list(extra), children=list(children) or None)
 
 
 def image(name, colour, r, alpha=1.0, shape="rounded", radius=20, active=True, blocks=False):

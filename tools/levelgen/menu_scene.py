@@ -36,12 +36,28 @@ def car_group(i):
     return obj("Car%dButtons" % i, comps=[stretch()], children=kids, active=(i == 0))
 
 
+def chosen_ring(shape="rounded", radius=33, margin=7):
+    """The mark of the choice in force: a bright ring just outside its button (a ChoiceMarker
+    switches it on)."""
+    return obj("Chosen", active=False, comps=[
+        stretch(-margin), comp("Image", colour=hexcol("#ffffff", 0.0), shape=shape,
+                               cornerRadius=radius, borderColour=hexcol("#ffffff", 1.0),
+                               borderWidth=5, blocksPointer=False)])
+
+
+def choice_marker(name, choice, paths):
+    """An object of its own carrying the ChoiceMarker for one row of choice buttons."""
+    return obj(name, comps=[comp("ChoiceMarker", choice=choice,
+                                 Marks=[p + "/Chosen" if p else None for p in paths])])
+
+
 def swatch_row(prefix, paints, op, y, first_index=1):
     kids = []
     for n, (name, colour) in enumerate(paints):
         kids.append(button("%s%d" % (prefix, n + 1), "", rect((0, 0), pos=(24 + (n % 4) * 92, y + (n // 4) * 92),
                                                            size=(76, 76)),
-                           on_click=[op % (n + first_index)], colour=colour, shape="circle"))
+                           on_click=[op % (n + first_index)], colour=swatch_colour(colour),
+                           shape="circle", children=[chosen_ring("circle", margin=6)]))
     return kids
 
 
@@ -82,7 +98,7 @@ def list_box(name, title, kids):
                            colour="#ffb21e"),
                  ] + kids + [
                      button("Back", "BACK", rect((0.5, 0.9), size=(360, 100)), on_click=show("Box"),
-                            colour="#5d6d7e", size=42),
+                            colour="#5d6d7e", size=42, hotkey="Pause"),
                  ])
 
 
@@ -126,7 +142,7 @@ def levels_panel():
                   + tile("Endless", "ENDLESS\nHIGHWAY", "Two-way traffic, off on its own", 0.8, 0.6,
                          [direct(HIGHWAY_POOLED)], "#8e44ad", size=42)
                   + [button("Close", "CLOSE", rect((0.5, 0.9), size=(360, 100)),
-                            on_click=[LV + OFF], colour="#5d6d7e", size=42)])
+                            on_click=[LV + OFF], colour="#5d6d7e", size=42, hotkey="Pause")])
     drift = list_box("DriftList", "DRIFT", tile(
         "Points", "DRIFT POINTS", "Every drift scores points", 0.3, 0.42, [choose(DRIFT_POINTS)],
         "#c0392b", w=480, h=200) + tile(
@@ -145,9 +161,9 @@ def levels_panel():
 def menu():
     s = Scene("Main menu")
     standard_assets(s)
-    s.material("Floor", "#1b1f27", gloss=0.7)
+    s.material("Floor", "#2c323e", gloss=0.7)
     s.material("Disc", "#3a404d", gloss=0.8, metallic=0.5)
-    s.material("Wall", "#252a35", texture="stripes", gloss=0.1, scale=3)
+    s.material("Wall", "#3a4252", texture="stripes", gloss=0.1, scale=3)
     s.mesh("FloorPlane", "plane", size=[80, 1, 80])
     s.mesh("TurntableDisc", "cylinder", radius=3.8, height=0.16, segments=64)
     s.mesh("BackWall", "box", size=[60, 14, 1])
@@ -155,7 +171,9 @@ def menu():
 
     s.add(ad_service())
     s.add(obj("Camera", pos=[0, 2.1, 8.2], rot=[11, 180, 0], comps=[comp("Camera", fov=42)]))
-    s.add(sun(direction=(-0.35, -1.0, -0.55), intensity=1.2, ambient=0.5))
+    # Bright enough that a paint on the car reads as its swatch (the swatches are the paints' own
+    # colours, and the car's lit faces come close to them).
+    s.add(sun(direction=(-0.35, -1.0, -0.55), intensity=1.7, ambient=0.85))
     s.add(sky(s, fog_start=25, fog_end=90, top="#0d1526", horizon="#2b3a57", ground="#161a22"))
     cars = []
     for i, (style, paint, rim, _) in enumerate(CARS):
@@ -192,16 +210,23 @@ def menu():
         button("Next", ">", rect((1, 0.5), pos=(-470, 0), size=(150, 150)),
                on_click=[MM + ".NextCar"], colour="#27344d", size=90, shape="circle"),
     ]
+    P = "/Canvas/CarSelect/Paint/"
     paint = panel("Paint", colour="#0b1220", alpha=0.7, blocks=False,
                   r=rect((0, 0.5), pos=(30, 50), size=(400, 580)), children=[
                       label("BodyCaption", "BODY PAINT", rect((0.5, 0), pos=(0, 14), size=(380, 50),
                                                               pivot=(0.5, 0)), size=32, colour="#ffb21e"),
                   ] + swatch_row("Body", BODY_PAINTS, MM + ".ColorSelect(%d)", 74, first_index=1) + [
                       button("Stock", "STOCK", rect((0.5, 0), pos=(0, 282), size=(200, 44), pivot=(0.5, 0.5)),
-                             on_click=[MM + ".ColorSelect(0)"], colour="#27344d", size=26),
+                             on_click=[MM + ".ColorSelect(0)"], colour="#27344d", size=26,
+                             children=[chosen_ring(radius=28, margin=5)]),
                       label("WheelCaption", "WHEELS", rect((0.5, 0), pos=(0, 316), size=(380, 50),
                                                           pivot=(0.5, 0)), size=32, colour="#ffb21e"),
-                  ] + swatch_row("Wheel", WHEEL_PAINTS, "/Menu:WheelColor.c%d", 374))
+                  ] + swatch_row("Wheel", WHEEL_PAINTS, "/Menu:WheelColor.c%d", 374) + [
+                      choice_marker("BodyMarker", "BodyPaint", [P + "Stock"] + [
+                          P + "Body%d" % (n + 1) for n in range(len(BODY_PAINTS))]),
+                      choice_marker("WheelMarker", "WheelPaint", [
+                          P + "Wheel%d" % (n + 1) for n in range(len(WHEEL_PAINTS))]),
+                  ])
     races = panel("Races", colour="#0b1220", alpha=0.7, blocks=False,
                   r=rect((1, 0.5), pos=(-30, 40), size=(300, 520)), children=[
                       label("Caption", "RACES", rect((0.5, 0), pos=(0, 14), size=(280, 50), pivot=(0.5, 0)),
@@ -224,52 +249,80 @@ def menu():
                   label("Title", "DRIVING STYLE", rect((0.5, 0.1), size=(1000, 100)), size=70,
                         colour="#ffb21e"),
                   button("Normal", "NORMAL", rect((0.5, 0.28), size=(640, 115)),
-                         on_click=[MM + ".DriveModeWithSceneLoad(0)"], colour="#1f9d4c", size=50),
+                         on_click=[MM + ".DriveModeWithSceneLoad(0)"], colour="#1f9d4c", size=50,
+                         children=[chosen_ring()]),
                   button("Sport", "SPORT", rect((0.5, 0.45), size=(640, 115)),
-                         on_click=[MM + ".DriveModeWithSceneLoad(1)"], colour="#d68910", size=50),
+                         on_click=[MM + ".DriveModeWithSceneLoad(1)"], colour="#d68910", size=50,
+                         children=[chosen_ring()]),
                   button("DriftStyle", "DRIFT", rect((0.5, 0.62), size=(640, 115)),
-                         on_click=[MM + ".DriveModeWithSceneLoad(2)"], colour="#c0392b", size=50),
+                         on_click=[MM + ".DriveModeWithSceneLoad(2)"], colour="#c0392b", size=50,
+                         children=[chosen_ring()]),
                   button("AsBefore", "KEEP MY STYLE", rect((0.5, 0.8), size=(640, 100)),
                          on_click=[MM + ".LoadSceneAfterOptionsSelect"], colour="#2471a3", size=40),
+                  button("Close", "X", rect((1, 0), pos=(-24, 24), size=(96, 96)),
+                         on_click=["/Canvas/DriveMode" + OFF], colour="#5d6d7e", size=48,
+                         shape="circle", hotkey="Pause"),
+                  choice_marker("StyleMarker", "DrivingStyle",
+                                ["/Canvas/DriveMode/Box/" + n for n in ("Normal", "Sport", "DriftStyle")]),
               ]),
     ])
+    refused = panel("NotEnoughCoins", active=False, colour="#c0392b", alpha=0.92, blocks=False,
+                    radius=24, r=rect((0.5, 0), pos=(0, 160), size=(620, 76)),
+                    border="#ffffff", children=[
+                        label("Text", "NOT ENOUGH COINS", rect((0.5, 0.5), size=(600, 60)), size=40),
+                    ])
     car_select = obj("CarSelect", active=False, comps=[stretch()],
-                     children=top + [paint, races] + [car_group(i) for i in range(4)] + [levels])
-    start = panel("StartScreen", colour="#050a14", alpha=0.55, radius=0, children=[
-        label("Title", "CITYDRIVE", rect((0.5, 0.2), size=(1400, 180)), size=160),
-        label("Subtitle", "THE SHOWROOM IS OPEN", rect((0.5, 0.32), size=(1200, 70)), size=46,
+                     children=top + [paint, races] + [car_group(i) for i in range(4)] + [refused, levels])
+    start = panel("StartScreen", colour="#050a14", alpha=0.4, radius=0, children=[
+        # Title and subtitle stay above the car's roof (the camera keeps the car below a third of
+        # the height whatever the screen's shape).
+        label("Title", "CITYDRIVE", rect((0.5, 0.115), size=(1400, 170)), size=150),
+        label("Subtitle", "THE SHOWROOM IS OPEN", rect((0.5, 0.225), size=(1200, 60)), size=42,
               colour="#ffb21e"),
         button("Play", "TAP TO PLAY", rect((0.5, 0.82), size=(640, 150)),
                on_click=["/Canvas/StartScreen" + OFF, "/Canvas/CarSelect" + ON], colour="#e8492b",
                size=64),
     ])
+    S = "/Canvas/Settings/Box/"
     settings = panel("Settings", active=False, colour="#050a14", alpha=0.85, radius=0, children=[
         panel("Box", colour="#142036", alpha=0.97, r=rect((0.5, 0.5), size=(1300, 860)),
               border="#ffb21e", children=[
                   label("Title", "SETTINGS", rect((0.5, 0.08), size=(1000, 100)), size=70, colour="#ffb21e"),
                   label("ControlsCaption", "CONTROLS", rect((0.2, 0.24), size=(400, 60)), size=38),
                   button("Buttons", "BUTTONS", rect((0.5, 0.24), size=(320, 100)),
-                         on_click=[MM + ".ControlSelect(0)"], colour="#1f7ae0", size=38),
+                         on_click=[MM + ".ControlSelect(0)"], colour="#1f7ae0", size=38,
+                         children=[chosen_ring()]),
                   button("Wheel", "WHEEL", rect((0.78, 0.24), size=(320, 100)),
-                         on_click=[MM + ".ControlSelect(1)"], colour="#1f7ae0", size=38),
+                         on_click=[MM + ".ControlSelect(1)"], colour="#1f7ae0", size=38,
+                         children=[chosen_ring()]),
                   label("GraphicsCaption", "SHADOWS", rect((0.2, 0.40), size=(400, 60)), size=38),
                   button("High", "SOFT", rect((0.5, 0.40), size=(320, 100)),
-                         on_click=[MM + ".GraphicsSet(0)"], colour="#1f9d4c", size=38),
+                         on_click=[MM + ".GraphicsSet(0)"], colour="#1f9d4c", size=38,
+                         children=[chosen_ring()]),
                   button("Low", "NONE", rect((0.78, 0.40), size=(320, 100)),
-                         on_click=[MM + ".GraphicsSet(1)"], colour="#1f9d4c", size=38),
+                         on_click=[MM + ".GraphicsSet(1)"], colour="#1f9d4c", size=38,
+                         children=[chosen_ring()]),
                   label("StyleCaption", "DRIVING", rect((0.2, 0.56), size=(400, 60)), size=38),
                   button("Normal", "NORMAL", rect((0.42, 0.56), size=(230, 100)),
-                         on_click=[MM + ".DriveStyleSelect(0)"], colour="#d68910", size=34),
+                         on_click=[MM + ".DriveStyleSelect(0)"], colour="#d68910", size=34,
+                         children=[chosen_ring()]),
                   button("Sport", "SPORT", rect((0.62, 0.56), size=(230, 100)),
-                         on_click=[MM + ".DriveStyleSelect(1)"], colour="#d68910", size=34),
+                         on_click=[MM + ".DriveStyleSelect(1)"], colour="#d68910", size=34,
+                         children=[chosen_ring()]),
                   button("DriftStyle", "DRIFT", rect((0.82, 0.56), size=(230, 100)),
-                         on_click=[MM + ".DriveStyleSelect(2)"], colour="#d68910", size=34),
+                         on_click=[MM + ".DriveStyleSelect(2)"], colour="#d68910", size=34,
+                         children=[chosen_ring()]),
                   button("Website", "OUR WEBSITE", rect((0.3, 0.75), size=(440, 100)),
                          on_click=[MM + ".OpenURL(https://citydrive.example.org)"], colour="#5d6d7e", size=36),
                   button("Exit", "EXIT GAME", rect((0.7, 0.75), size=(440, 100)),
                          on_click=[MM + ".ExitFromGame"], colour="#c0392b", size=36),
                   button("Close", "CLOSE", rect((0.5, 0.9), size=(360, 90)),
-                         on_click=["/Canvas/Settings" + OFF], colour="#27344d", size=38),
+                         on_click=["/Canvas/Settings" + OFF], colour="#27344d", size=38,
+                         hotkey="Pause"),
+                  choice_marker("ControlsMarker", "ControlType", [S + "Buttons", S + "Wheel"]),
+                  choice_marker("ShadowsMarker", "Shadows", [S + "High", S + "Low"]),
+                  choice_marker("StyleMarker", "DrivingStyle",
+                                [S + n for n in ("Normal", "Sport", "DriftStyle")]),
               ]),
     ])
     stats = panel("Stats", active=False, colour="#050a14", alpha=0.85, radius=0,
@@ -284,7 +337,8 @@ def menu():
                                       label("SpeedCaption", "TOP SPEED", rect((0.3, 0.64), size=(500, 60)), size=36),
                                       label("HighestSpeed", "0 KM/H", rect((0.75, 0.64), size=(400, 70)), size=52),
                                       button("Close", "CLOSE", rect((0.5, 0.86), size=(360, 100)),
-                                             on_click=["/Canvas/Stats" + OFF], colour="#27344d", size=40),
+                                             on_click=["/Canvas/Stats" + OFF], colour="#27344d", size=40,
+                                             hotkey="Pause"),
                                   ])])
     stats["components"].append(comp("MenuStats", HighestDistanceText="/Canvas/Stats/Box/HighestDistance",
                                     TotalDistanceText="/Canvas/Stats/Box/TotalDistance",
@@ -302,7 +356,8 @@ def menu():
         comp("LockedCars", TotalPointsText="/Canvas/CarSelect/Wallet/Coins",
              CarLockedBTN=[None] + ["/Canvas/CarSelect/Car%dButtons/Lock" % i for i in range(1, 4)],
              CarUnlockedOrNot=[0, 0, 0, 0], CarBoughtAudio="/Menu/Bought",
-             NotEnoughMoneyAudio="/Menu/Refused", RaceCompletedOrNot=[0, 0, 0],
+             NotEnoughMoneyAudio="/Menu/Refused", NotEnoughMoneyText="/Canvas/CarSelect/NotEnoughCoins",
+             RaceCompletedOrNot=[0, 0, 0],
              RaceLockedObj=["/Canvas/CarSelect/Races/Race%d/Lock" % (n + 1) for n in range(3)],
              Price=PRICES),
         comp("BodyColor", EndValue=8),

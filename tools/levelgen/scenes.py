@@ -47,22 +47,28 @@ def startup():
     s.add(obj("Showcar", pos=[0, 0, 0], rot=[0, 150, 0], comps=[comp("RotateMISC", X=0, Y=14, Z=0)],
               children=car_model("sports", "PaintRed", "RimBlack", painted=False)))
 
-    segments = []
-    for i in range(5):
-        segments.append(image("Segment%d" % (i + 1), "#ffb21e",
-                              rect((0, 0.5), pos=(14 + i * 176, 0), size=(164, 30), pivot=(0, 0.5)),
-                              radius=10, active=False))
-    loading = panel("LoadingPanel", colour="#050a14", alpha=0.2, blocks=False, radius=0, children=[
-        label("Title", "CITYDRIVE", rect((0.5, 0.16), size=(1400, 170)), size=150, colour="#ffffff"),
-        label("Subtitle", "CITY  -  DRIFT  -  HIGHWAY", rect((0.5, 0.27), size=(1200, 60)), size=44,
-              colour="#ffb21e"),
-        label("Loading", "LOADING", rect((0.5, 0.83), size=(600, 60)), size=40),
-        obj("LoadingBar", comps=[rect((0.5, 0.9), size=(908, 50)),
-                                 comp("Image", colour=hexcol("#000000", 0.55), shape="rounded",
-                                      cornerRadius=14, borderColour=hexcol("#ffffff", 0.5),
-                                      borderWidth=3)],
-            children=segments),
-    ])
+    def screen(name, caption, filled, alpha, active=True):
+        segments = []
+        for i in range(5):
+            segments.append(image("Segment%d" % (i + 1), "#ffb21e",
+                                  rect((0, 0.5), pos=(14 + i * 176, 0), size=(164, 30), pivot=(0, 0.5)),
+                                  radius=10, active=filled))
+        return panel(name, colour="#050a14", alpha=alpha, blocks=False, radius=0, active=active, children=[
+            label("Title", "CITYDRIVE", rect((0.5, 0.16), size=(1400, 170)), size=150, colour="#ffffff"),
+            label("Subtitle", "CITY  -  DRIFT  -  HIGHWAY", rect((0.5, 0.27), size=(1200, 60)), size=44,
+                  colour="#ffb21e"),
+            label("Loading", caption, rect((0.5, 0.83), size=(600, 60)), size=40),
+            obj("LoadingBar", comps=[rect((0.5, 0.9), size=(908, 50)),
+                                     comp("Image", colour=hexcol("#000000", 0.55), shape="rounded",
+                                          cornerRadius=14, borderColour=hexcol("#ffffff", 0.5),
+                                          borderWidth=3)],
+                children=segments),
+        ])
+
+    loading = screen("LoadingPanel", "LOADING", False, 0.2)
+    # What stays up from the loading panel's end until the menu or the retry panel: the check takes
+    # a second, and a bare scene for that long reads as a hang.
+    connecting = screen("ConnectingPanel", "Connecting...", True, 0.2, active=False)
     retry = panel("RetryPanel", active=False, colour="#060b16", alpha=0.8, radius=0, children=[
         panel("Box", colour="#142036", alpha=0.97, r=rect((0.5, 0.5), size=(1100, 560)),
               border="#ffb21e", children=[
@@ -75,12 +81,12 @@ def startup():
                          size=52),
               ]),
     ])
-    s.add(canvas([loading, retry]))
+    s.add(canvas([loading, connecting, retry]))
     s.add(obj("Startup", comps=[comp(
         "internetCheck", CloseTime=5, Panel="/Canvas/LoadingPanel", CloseTheObject=True,
         ChangeToScene=True, useLoadingBar=True,
         LoadingBar=["/Canvas/LoadingPanel/LoadingBar/Segment%d" % (i + 1) for i in range(5)],
-        RetryConnect="/Canvas/RetryPanel")]))
+        RetryConnect="/Canvas/RetryPanel", ConnectingPanel="/Canvas/ConnectingPanel")]))
     return s
 
 
