@@ -9,6 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -25,7 +26,8 @@ class FrontEnd : public ::testing::Test {
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
            ("cd_front_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
