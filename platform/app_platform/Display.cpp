@@ -4,7 +4,6 @@
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
 
-#include <chrono>
 #include <cstring>
 
 #include "platform/core/Log.h"
@@ -120,12 +119,11 @@ int Display::AppEventWatch(void* self, SDL_Event* event) {
     d->SetBackground(d->minimised_, d->focused_, wanted == 1);
     return 0;
   }
-  // The game's state belongs to its own thread: hand the change over and, going to the
-  // background, wait until it is done (the settings written), but never hang the sender.
-  std::unique_lock lock(d->requestMutex_);
+  // The game's state belongs to its own thread: hand the change over, to be served at the
+  // game's next PumpEvents. No waiting for it here: SDL holds its lock of the event watchers
+  // while calling this, and the game's own event pump needs that lock to get that far.
+  std::lock_guard lock(d->requestMutex_);
   d->appRequest_ = wanted;
-  if (wanted == 1)
-    d->requestServed_.wait_for(lock, std::chrono::seconds(2), [d] { return d->appRequest_ < 0; });
   return 0;
 }
 
@@ -137,11 +135,8 @@ void Display::ServeAppRequest() {
   }
   if (request < 0) return;
   SetBackground(minimised_, focused_, request == 1);
-  {
-    std::lock_guard lock(requestMutex_);
-    appRequest_ = -1;
-  }
-  requestServed_.notify_all();
+  std::lock_guard lock(requestMutex_);
+  if (appRequest_ == request) appRequest_ = -1;
 }
 
 bool Display::PumpEvents() {

@@ -7,7 +7,6 @@
 //   auto display = cd::Display::Open(o);
 //   if (!display) ... run headless ...
 //   while (display->PumpEvents()) { engine.Frame(dt); }   // the renderer presents
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -98,9 +97,8 @@ class Display {
   unsigned long ownerThread_ = 0;  // SDL_threadID of the thread that opened the display
   // SDL 2.26 sends the app events on the game's thread (on Android from inside its event pump).
   // Should one come on another thread, it is served on the owner's thread at its next
-  // PumpEvents and the sender waits for that, within a bound.
+  // PumpEvents.
   std::mutex requestMutex_;
-  std::condition_variable requestServed_;
   int appRequest_ = -1;  // -1 none, 0 foreground, 1 background
 };
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -717,37 +716,39 @@ TEST(RenderDisplay, ReportsBackgroundAndForwardsEvents) {
   EXPECT_FALSE(display_->PumpEvents());
 }
 
-// A phone sends the app events on its UI thread and may stop the process once they are handed
-// over: the game's own thread does the work, and the sender waits until it is done.
-TEST(RenderDisplay, AppEventFromAnotherThreadIsServedOnTheGameThreadBeforeItReturns) {
+// An app event sent on another thread is acted on by the game's own thread, at its next
+// PumpEvents: the game's state is never touched from elsewhere.
+TEST(RenderDisplay, AppEventFromAnotherThreadIsServedOnTheGameThread) {
   DisplayOptions o;
   o.hidden = true;
   std::unique_ptr<Display> display = Display::Open(o);
   ASSERT_TRUE(display) << "no OpenGL display (run with SDL_VIDEODRIVER=offscreen)";
   const std::thread::id game = std::this_thread::get_id();
-  std::atomic<int> served{0};
-  std::atomic<bool> onGameThread{true};
+  std::vector<bool> changes;
+  bool onGameThread = true;
   display->onBackground = [&](bool bg) {
     if (std::this_thread::get_id() != game) onGameThread = false;
-    if (bg) ++served;
+    changes.push_back(bg);
   };
-  std::atomic<bool> returned{false};
-  std::atomic<int> servedWhenReturned{-1};
-  std::thread ui([&] {
+  std::thread ui([] {
     SDL_Event e{};
     e.type = SDL_APP_WILLENTERBACKGROUND;
     SDL_PushEvent(&e);
-    servedWhenReturned = served.load();
-    returned = true;
   });
-  for (int i = 0; i < 400 && !returned; ++i) {
-    display->PumpEvents();
-    SDL_Delay(5);
-  }
   ui.join();
-  EXPECT_EQ(servedWhenReturned.load(), 1);
-  EXPECT_TRUE(onGameThread);
+  EXPECT_TRUE(changes.empty()) << "nothing happens on the sender's thread";
+  display->PumpEvents();
+  EXPECT_EQ(changes, std::vector<bool>{true});
   EXPECT_TRUE(display->InBackground());
+  std::thread back([] {
+    SDL_Event e{};
+    e.type = SDL_APP_DIDENTERFOREGROUND;
+    SDL_PushEvent(&e);
+  });
+  back.join();
+  display->PumpEvents();
+  EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(onGameThread);
   display->onBackground = nullptr;
 }
 
