@@ -1,5 +1,6 @@
 #include "app/Game.h"
 
+#include "Scripts/CityManager.h"
 #include "platform/ads/AdService.h"
 #include "platform/app_platform/Display.h"
 #include "platform/audio/Audio.h"
@@ -11,6 +12,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/storage/DailyRuns.h"
 #include "platform/storage/StoredSettings.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/OnScreenControls.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/vehicle/DriverInput.h"
@@ -82,8 +84,47 @@ bool Game::OpenDisplay(bool hidden, int width, int height) {
   if (!dataDir_.empty()) r.programCacheDir = dataDir_ + "/shader-cache";
   renderer_ = std::make_unique<cd::Renderer>(engine, *display_, r);
   renderer_->AddOverlay([this](int w, int h) { ui_->Draw(w, h); });
+  display_->onBackground = [this](bool background) {
+    if (background)
+      EnterBackground();
+    else
+      LeaveBackground();
+  };
   display_->AddEventListener([this](const SDL_Event& e) { FeedEvent(e); });
   return true;
+}
+
+namespace {
+/// The level's pause button where a player could tap it now, else nullptr (the menu, the
+/// startup scene, a crash panel that took the buttons away).
+cd::Button* PauseButtonOnScreen(cd::Engine& engine) {
+  std::vector<cd::Button*> buttons;
+  engine.FindComponents(buttons);
+  for (cd::Button* b : buttons) {
+    const cd::GameObject& o = b->gameObject();
+    if (o.name == "PauseButton" && b->interactable && o.ActiveInScene()) return b;
+  }
+  return nullptr;
+}
+}  // namespace
+
+void Game::EnterBackground() {
+  // Behind an advert the game already stands still, and the advert is what the player comes
+  // back to; a pause underneath it would be undone when the advert closes.
+  const cd::AdService* ads = cd::AdService::Instance();
+  const bool advertUp = ads && ads->HoldsGame();
+  if (!advertUp && engine.FindComponent<CityManager>()) {
+    if (cd::Button* pause = PauseButtonOnScreen(engine)) pause->Click();
+  }
+  soundHeldForBackground_ = !audio_->IsPaused();
+  audio_->SetPaused(true);
+  store_->FlushNow();
+}
+
+void Game::LeaveBackground() {
+  // The pause button holds the sound itself; only a hold of our own is let go.
+  if (soundHeldForBackground_) audio_->SetPaused(false);
+  soundHeldForBackground_ = false;
 }
 
 void Game::Frame(double realStep) {
@@ -112,6 +153,8 @@ void Game::FeedEvent(const SDL_Event& e) {
 }
 
 Game::~Game() {
+  // The display outlives the services below: no trip to the background may reach them now.
+  if (display_) display_->onBackground = nullptr;
   // Objects first, while the services they use still exist; then the services, each leaving the
   // engine it joined.
   engine.Shutdown();

@@ -70,6 +70,15 @@ class Game {
   void FeedEvent(const SDL_Event& event);
   cd::Renderer* renderer() { return renderer_.get(); }
 
+  /// The app leaves the screen (a phone's home button, a call, a minimised or unfocused window):
+  /// a level in play is paused with its own pause button, so the pause panel waits for the
+  /// player's return; all sound holds and the stored settings are written before this returns.
+  /// The display calls these; the runner holds its loop still in between.
+  void EnterBackground();
+  /// Back on screen: the game stays as the player left it (paused in a level), and sound comes
+  /// back only where nothing but the trip away had held it.
+  void LeaveBackground();
+
  private:
   void HoldForAdverts();
 
@@ -90,6 +99,7 @@ class Game {
   std::string error_;
   std::string sceneFailure_;
   int overrideIndex_ = -1;
+  bool soundHeldForBackground_ = false;
   std::string overrideFile_;
   bool holdingForAdvert_ = false;
   double wantedTimeScale_ = 1;  // what the game gets back when the advert closes

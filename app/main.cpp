@@ -19,6 +19,7 @@
 #include "app/RouteAutopilot.h"
 #include "app/Timings.h"
 #include "platform/app_platform/Display.h"
+#include "platform/app_platform/Files.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -35,10 +36,17 @@
 
 namespace {
 
+// The platform's own folder for an app's files: on a phone the app's private storage, on the
+// desktop ~/.local/share/citydrive.
 std::string DefaultDataDir() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/citydrive";
-  if (const char* h = std::getenv("HOME"); h && *h)
-    return std::string(h) + "/.local/share/citydrive";
+  if (char* pref = SDL_GetPrefPath("", "citydrive")) {
+    std::string dir = pref;
+    SDL_free(pref);
+    return dir;
+  }
+  cd::Log::Error(std::string("No folder for the stored settings (") + SDL_GetError() +
+                 "): using .citydrive here.");
   return ".citydrive";
 }
 
@@ -202,6 +210,10 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, error.empty() ? stdout : stderr);
     return error.empty() ? 0 : 2;
   }
+#ifdef __ANDROID__
+  // The levels folder travels in the package's assets (docs/android.md): no files to open.
+  cd::SetTextFileReader(cd::ReadThroughSdl);
+#endif
   Timings& timings = Timings::Get();
   timings.enabled = opt.timings;
   timings.Stage("exec-to-main");
@@ -243,12 +255,6 @@ int main(int argc, char** argv) {
       return 1;
     }
     timings.Stage("window-and-renderer");
-    cd::Display& d = *game.display();
-    d.onBackground = [&game](bool background) {
-      // As a phone pauses an app it leaves: sound off, progress written down, the loop still.
-      game.audio().SetPaused(background);
-      game.store().FlushNow();
-    };
   }
   cd::EngineRunner& engine = game.engine;
   if (!opt.daily.empty()) {

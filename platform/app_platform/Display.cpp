@@ -73,10 +73,13 @@ std::unique_ptr<Display> Display::Open(const DisplayOptions& options) {
   d->RefreshSize();
   // A hidden window never gains focus; it is not in the background for that.
   d->focused_ = true;
+  d->ownerThread_ = SDL_ThreadID();
+  SDL_AddEventWatch(&Display::AppEventWatch, d.get());
   return d;
 }
 
 Display::~Display() {
+  if (ownerThread_) SDL_DelEventWatch(&Display::AppEventWatch, this);
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(window_);
 }
@@ -97,20 +100,52 @@ void Display::SetBackground(bool minimised, bool focused, bool app) {
   if (InBackground() != before && onBackground) onBackground(InBackground());
 }
 
+int Display::AppEventWatch(void* self, SDL_Event* event) {
+  auto* d = static_cast<Display*>(self);
+  int wanted = -1;
+  switch (event->type) {
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+      wanted = 1;
+      break;
+    case SDL_APP_WILLENTERFOREGROUND:
+    case SDL_APP_DIDENTERFOREGROUND:
+      wanted = 0;
+      break;
+    default:
+      return 0;
+  }
+  if (SDL_ThreadID() == d->ownerThread_) {
+    d->SetBackground(d->minimised_, d->focused_, wanted == 1);
+    return 0;
+  }
+  // The game's state belongs to its own thread: hand the change over, to be served at the
+  // game's next PumpEvents. No waiting for it here: SDL holds its lock of the event watchers
+  // while calling this, and the game's own event pump needs that lock to get that far.
+  std::lock_guard lock(d->requestMutex_);
+  d->appRequest_ = wanted;
+  return 0;
+}
+
+void Display::ServeAppRequest() {
+  int request;
+  {
+    std::lock_guard lock(requestMutex_);
+    request = appRequest_;
+  }
+  if (request < 0) return;
+  SetBackground(minimised_, focused_, request == 1);
+  std::lock_guard lock(requestMutex_);
+  if (appRequest_ == request) appRequest_ = -1;
+}
+
 bool Display::PumpEvents() {
+  ServeAppRequest();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:
         closed_ = true;
-        break;
-      case SDL_APP_WILLENTERBACKGROUND:
-      case SDL_APP_DIDENTERBACKGROUND:
-        SetBackground(minimised_, focused_, true);
-        break;
-      case SDL_APP_WILLENTERFOREGROUND:
-      case SDL_APP_DIDENTERFOREGROUND:
-        SetBackground(minimised_, focused_, false);
         break;
       case SDL_WINDOWEVENT:
         if (e.window.windowID != SDL_GetWindowID(window_)) break;

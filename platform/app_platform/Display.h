@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,11 @@ class Display {
   /// True while the window is minimised, has lost focus, or the app was sent to the background.
   bool InBackground() const { return minimised_ || !focused_ || appBackground_; }
   /// Called with true when the window goes to the background and false when it comes back, so
-  /// the runner can pause sound, write the stored settings and hold the loop still.
+  /// the runner can pause the game and its sound, write the stored settings and hold the loop
+  /// still. The app events (SDL_APP_WILLENTERBACKGROUND and the rest) reach it while SDL is still
+  /// sending them, before SDL_PushEvent returns: a phone may stop or end the process right after,
+  /// so waiting for the next PumpEvents would be too late. Window events (minimise, focus) arrive
+  /// through PumpEvents.
   std::function<void(bool inBackground)> onBackground;
 
   // Frames ----------------------------------------------------------------------------------
@@ -74,6 +79,8 @@ class Display {
  private:
   Display() = default;
   void SetBackground(bool minimised, bool focused, bool app);
+  static int AppEventWatch(void* self, SDL_Event* event);
+  void ServeAppRequest();
   void RefreshSize();
 
   SDL_Window* window_ = nullptr;
@@ -87,6 +94,12 @@ class Display {
   bool appBackground_ = false;
   bool closed_ = false;
   bool hidden_ = false;
+  unsigned long ownerThread_ = 0;  // SDL_threadID of the thread that opened the display
+  // SDL 2.26 sends the app events on the game's thread (on Android from inside its event pump).
+  // Should one come on another thread, it is served on the owner's thread at its next
+  // PumpEvents.
+  std::mutex requestMutex_;
+  int appRequest_ = -1;  // -1 none, 0 foreground, 1 background
 };
 
 /// Saves what `display` shows to a PNG file (the runner's --screenshot). False on failure.

@@ -571,6 +571,13 @@ std::string BuildList::PathOf(int sceneIndex) const {
   return folder + "/" + scenes[size_t(sceneIndex)];
 }
 
+namespace {
+TextFileReader& Reader() {
+  static TextFileReader reader;
+  return reader;
+}
+}  // namespace
+
 bool LoadBuildList(const std::string& folder, BuildList& out, std::string& error) {
   const std::string path = folder + "/build.json";
   std::string text;
@@ -593,7 +600,10 @@ bool LoadBuildList(const std::string& folder, BuildList& out, std::string& error
     }
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path realFolder = fs::canonical(folder, ec);
+    // Levels packed into a phone's package are no files: no link can lead anywhere there, and
+    // the names are checked as text below.
+    const bool packed = static_cast<bool>(Reader());
+    const fs::path realFolder = packed ? fs::path(folder) : fs::canonical(folder, ec);
     if (ec) {
       error = path + ": cannot be read";
       return false;
@@ -610,6 +620,11 @@ bool LoadBuildList(const std::string& folder, BuildList& out, std::string& error
           name.find('\0') != std::string::npos) {
         error = where + "expected the file name of a scene beside build.json";
         return false;
+      }
+      if (packed) {
+        out.scenes.push_back(name);
+        out.paths.push_back(folder + "/" + name);
+        continue;
       }
       // Nor may a symbolic link lead out of it: the real path is what is read.
       const fs::path real = fs::weakly_canonical(realFolder / name, ec);
@@ -671,7 +686,22 @@ bool LoadSceneText(Engine& engine, std::string_view text, const std::string& fil
   return false;
 }
 
+void SetTextFileReader(TextFileReader reader) {
+  Reader() = std::move(reader);
+}
+
 bool ReadTextFile(const std::string& path, std::string& text, std::string& error, size_t maxBytes) {
+  if (const TextFileReader& read = Reader()) {
+    if (!read(path, text)) {
+      error = path + ": cannot be read";
+      return false;
+    }
+    if (text.size() <= maxBytes) return true;
+    text.clear();
+    error = path + ": larger than the " + std::to_string(maxBytes >> 20) +
+            " MiB a file of level data may hold";
+    return false;
+  }
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::file_status st = fs::status(path, ec);

@@ -13,6 +13,7 @@
 // null for none. A setting that names a component takes the path of its object. Rotations are
 // Euler angles in degrees (yaw about Y, then pitch about X, then roll about Z).
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,5 +66,11 @@ SceneBuilder MakeSceneBuilder(BuildList build, std::string* failure = nullptr);
 /// regular file (a device, a pipe, a folder) or is larger than `maxBytes`.
 bool ReadTextFile(const std::string& path, std::string& text, std::string& error,
                   size_t maxBytes = SceneLimits::kFileBytes);
+
+/// Where level files come from: plain files unless a reader is set. On a phone the levels folder
+/// is packed into the package's assets, which are no files; the app sets a reader for them.
+/// An empty reader restores plain files.
+using TextFileReader = std::function<bool(const std::string& path, std::string& text)>;
+void SetTextFileReader(TextFileReader reader);
 
 }  // namespace cd

@@ -5,6 +5,7 @@
 #include <DetourNavMeshQuery.h>
 #include <Recast.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -200,6 +201,8 @@ bool NavMesh::Build(const std::vector<Vec3>& vertices, const std::vector<int>& t
   p.walkableClimb = s.agentClimb;
   rcVcopy(p.bmin, r.polys->bmin);
   rcVcopy(p.bmax, r.polys->bmax);
+  boundsMin_ = ToVec3(r.polys->bmin);
+  boundsMax_ = ToVec3(r.polys->bmax);
   p.cs = cfg.cs;
   p.ch = cfg.ch;
   p.buildBvTree = true;
@@ -229,12 +232,32 @@ bool NavMesh::Build(const std::vector<Vec3>& vertices, const std::vector<int>& t
   return true;
 }
 
+bool NavMesh::WithinReach(Vec3 centre, Vec3 extents) const {
+  const Vec3 size = boundsMax_ - boundsMin_;
+  const float margin = std::max({size.x, size.y, size.z}) + 1000;  // metres
+  for (int a = 0; a < 3; ++a) {
+    const float lo = centre[a] - extents[a], hi = centre[a] + extents[a];
+    if (!std::isfinite(lo) || !std::isfinite(hi)) return false;
+    if (lo < boundsMin_[a] - margin || hi > boundsMax_[a] + margin) return false;
+  }
+  return true;
+}
+
 bool NavMesh::SamplePosition(Vec3 point, float maxDistance, Vec3& nearest) const {
   if (!query_ || !(maxDistance >= 0)) return false;
-  const float ext[3] = {maxDistance, maxDistance, maxDistance};
+  if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) return false;
+  Vec3 centre = point;
+  Vec3 ext(maxDistance);
+  if (!WithinReach(centre, ext)) {
+    // A far-off point or a huge radius: search the whole mesh from the nearest point of its
+    // bounds instead; the distance check below still holds the result to the radius.
+    centre = glm::clamp(point, boundsMin_, boundsMax_);
+    ext = boundsMax_ - boundsMin_ + Vec3(1);
+  }
   dtPolyRef ref = 0;
   float found[3];
-  if (dtStatusFailed(query_->findNearestPoly(&point.x, ext, filter_.get(), &ref, found)) || !ref)
+  if (dtStatusFailed(query_->findNearestPoly(&centre.x, &ext.x, filter_.get(), &ref, found)) ||
+      !ref)
     return false;
   const Vec3 p = ToVec3(found);
   if (glm::length(p - point) > maxDistance) return false;
@@ -245,6 +268,8 @@ bool NavMesh::SamplePosition(Vec3 point, float maxDistance, Vec3& nearest) const
 bool NavMesh::FindPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const {
   corners.clear();
   if (!query_) return false;
+  const Vec3 snap(kSnapExtents[0], kSnapExtents[1], kSnapExtents[2]);
+  if (!WithinReach(from, snap) || !WithinReach(to, snap)) return false;  // cannot snap to it
   dtPolyRef startRef = 0, endRef = 0;
   float start[3], end[3];
   query_->findNearestPoly(&from.x, kSnapExtents, filter_.get(), &startRef, start);

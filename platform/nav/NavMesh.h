@@ -68,8 +68,15 @@ class NavMesh {
   std::unique_ptr<dtNavMesh, MeshDeleter> mesh_;
   std::unique_ptr<dtNavMeshQuery, QueryDeleter> query_;
   std::unique_ptr<dtQueryFilter> filter_;
+  /// True when the box `centre` ± `extents` lies within the mesh's bounds widened by the mesh's
+  /// own size and a kilometre. Detour turns query boxes into tile numbers by float-to-int conversions, which
+  /// have no defined result for far-off points (and hang the search on 64-bit ARM).
+  bool WithinReach(Vec3 centre, Vec3 extents) const;
+
   NavBuildSettings settings_;
   int polygons_ = 0;
+  Vec3 boundsMin_{0};
+  Vec3 boundsMax_{0};
 };
 
 }  // namespace cd

@@ -73,6 +73,32 @@ TEST_F(Runner, StartsTheMenuWhenTheNetworkIsThere) {
   EXPECT_TRUE(ActiveIn(dump, "/Canvas/StartScreen")) << "the first visit opens on the start screen";
 }
 
+// Without --data-dir the stored settings go to $XDG_DATA_HOME/citydrive, else to SDL's folder
+// for the app (on Linux under $HOME; on a phone the app's private storage).
+TEST_F(Runner, StoredSettingsFindTheirFolderWithoutADataDir) {
+  const struct {
+    const char* env;
+    const char* expected;
+  } cases[] = {{"XDG_DATA_HOME={dir}/xdg", "xdg/citydrive/settings.db"},
+               {"-u XDG_DATA_HOME", "home/.local/share/citydrive/settings.db"}};
+  for (const auto& c : cases) {
+    std::string env = c.env;
+    if (const size_t at = env.find("{dir}"); at != std::string::npos)
+      env.replace(at, 5, dir.string());
+    if (env.rfind("-u", 0) != 0) env = "-u XDG_DATA_HOME " + env;
+    const std::string cmd = "env " + env + " HOME=" + (dir / "home").string() + " " + CD_RUNNER +
+                            " --headless --frames 5 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::array<char, 4096> buf;
+    std::string out;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    EXPECT_EQ(pclose(p), 0) << out;
+    EXPECT_TRUE(fs::exists(dir / c.expected)) << c.env << "\n" << out;
+  }
+}
+
 TEST_F(Runner, ShowsTheRetryPanelWithoutNetworkAndItsButtonCloses) {
   const Outcome r = Citydrive("--headless --dt 0.02 --frames 400 --network off " + Data() +
                               " --dump " + (dir / "off.json").string());

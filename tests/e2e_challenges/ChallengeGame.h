@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "app/Game.h"
 #include "app/RouteAutopilot.h"

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "Scripts/AI Character control/AICharacter.h"
 #include "Scripts/CityManager.h"

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "Scripts/CityManager.h"
 #include "app/Autopilot.h"

@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "fuzz/FuzzKinds.h"
+#include "platform/app_platform/Files.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EngineRunner.h"
 #include "platform/level/Level.h"
@@ -298,6 +301,44 @@ TEST(BuildList, ListsScenesBesideItAndRefusesPathsThatLeave) {
                            "\" leads outside the levels folder");
     }
   }
+}
+
+// On a phone the levels are no files but assets of the package: the build list and the scenes
+// are read through the reader the app sets, and a missing one is reported as a missing file is.
+TEST(BuildList, LevelsComeThroughTheReaderTheAppSets) {
+  const std::map<std::string, std::string> assets = {
+      {"levels/build.json", R"({"scenes": ["good.json"]})"}, {"levels/good.json", kGood}};
+  int reads = 0;
+  cd::SetTextFileReader([&](const std::string& path, std::string& text) {
+    ++reads;
+    const auto it = assets.find(path);
+    if (it == assets.end()) return false;
+    text = it->second;
+    return true;
+  });
+  cd::BuildList b;
+  std::string error;
+  ASSERT_TRUE(cd::LoadBuildList("levels", b, error)) << error;
+  cd::Engine engine;
+  EXPECT_TRUE(cd::LoadSceneFile(engine, b.PathOf(0), error)) << error;
+  EXPECT_NE(engine.Find("Road"), nullptr);
+  EXPECT_FALSE(cd::LoadSceneFile(engine, "levels/missing.json", error));
+  EXPECT_EQ(error, "levels/missing.json: cannot be read");
+  EXPECT_EQ(reads, 3);
+
+  // SDL's reader, which opens a phone's assets, reads the game's real levels on the desktop,
+  // byte for byte.
+  cd::SetTextFileReader(cd::ReadThroughSdl);
+  ASSERT_TRUE(cd::LoadBuildList(CD_SOURCE_DIR "/levels", b, error)) << error;
+  std::string throughSdl;
+  ASSERT_TRUE(cd::ReadTextFile(b.PathOf(1), throughSdl, error)) << error;
+  std::stringstream plain;
+  plain << std::ifstream(b.PathOf(1), std::ios::binary).rdbuf();
+  EXPECT_GT(throughSdl.size(), 16384u) << "more than one read's worth";
+  EXPECT_EQ(throughSdl, plain.str());
+  EXPECT_FALSE(cd::ReadTextFile(CD_SOURCE_DIR "/levels/none.json", throughSdl, error));
+  cd::SetTextFileReader(nullptr);
+  EXPECT_TRUE(cd::LoadBuildList(CD_SOURCE_DIR "/levels", b, error)) << "plain files again";
 }
 
 TEST(FuzzCorpus, EveryInputIsAcceptedOrRefusedWithAMessage) {

@@ -141,6 +141,9 @@ TEST_F(NavScene, SamplePositionFindsOnlyPointsWithinReach) {
       {{25, 0, 12}, 1.0f, false, {}},              // 5 m beyond the edge
       {{25, 0, 12}, 10.0f, true, {19.2f, 0, 12}},  // the edge, less the radius and a cell
       {{0, 4, 0}, 1.0f, false, {}},                // on the roof: obstacles are not walked on
+      // Out of all measure: no answer rather than a search that never ends (on 64-bit ARM).
+      {{1e38f, 0, 0}, 1.0f, false, {}},
+      {{-12, 0, 12}, 1e30f, true, {-12, 0, 12}},
   };
   engine.Frame(0.02);  // the surfaces join the scene
   for (const Case& c : cases) {
@@ -165,6 +168,7 @@ TEST_F(NavScene, MeshFollowsObstaclesComingAndGoing) {
   EXPECT_GT(nav.Version(), built);
   ASSERT_TRUE(nav.Mesh().FindPath(Vec3(-10, 0, 0), Vec3(10, 0, 0), path));
   EXPECT_EQ(path.size(), 2u) << "a straight line once the block is gone";
+  EXPECT_FALSE(nav.Mesh().FindPath(Vec3(-10, 0, 0), Vec3(3e38f, 0, 0), path));
 }
 
 TEST(NavMesh, BadGeometryIsRefusedWithAReason) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
+#include <thread>
 
 #include "platform/app_platform/Display.h"
 #include "platform/core/AssetType.h"
@@ -713,6 +714,42 @@ TEST(RenderDisplay, ReportsBackgroundAndForwardsEvents) {
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
   EXPECT_FALSE(display_->PumpEvents());
+}
+
+// An app event sent on another thread is acted on by the game's own thread, at its next
+// PumpEvents: the game's state is never touched from elsewhere.
+TEST(RenderDisplay, AppEventFromAnotherThreadIsServedOnTheGameThread) {
+  DisplayOptions o;
+  o.hidden = true;
+  std::unique_ptr<Display> display = Display::Open(o);
+  ASSERT_TRUE(display) << "no OpenGL display (run with SDL_VIDEODRIVER=offscreen)";
+  const std::thread::id game = std::this_thread::get_id();
+  std::vector<bool> changes;
+  bool onGameThread = true;
+  display->onBackground = [&](bool bg) {
+    if (std::this_thread::get_id() != game) onGameThread = false;
+    changes.push_back(bg);
+  };
+  std::thread ui([] {
+    SDL_Event e{};
+    e.type = SDL_APP_WILLENTERBACKGROUND;
+    SDL_PushEvent(&e);
+  });
+  ui.join();
+  EXPECT_TRUE(changes.empty()) << "nothing happens on the sender's thread";
+  display->PumpEvents();
+  EXPECT_EQ(changes, std::vector<bool>{true});
+  EXPECT_TRUE(display->InBackground());
+  std::thread back([] {
+    SDL_Event e{};
+    e.type = SDL_APP_DIDENTERFOREGROUND;
+    SDL_PushEvent(&e);
+  });
+  back.join();
+  display->PumpEvents();
+  EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(onGameThread);
+  display->onBackground = nullptr;
 }
 
 TEST(RenderScreenshot, BadPathIsReportedNotFatal) {
