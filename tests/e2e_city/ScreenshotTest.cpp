@@ -4,11 +4,11 @@
 // drawn once (drawing without a graphics card is slow); the PNGs are kept under
 // $CD_BINARY_DIR/screenshots/ to be looked at, and a few places are checked.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <cstdlib>
 
 #include "platform/render/Renderer.h"
+#include "tests/common/Picture.h"
 #include "tests/e2e_city/CityGame.h"
 
 namespace city {
@@ -16,43 +16,8 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 
-struct Rgb {
-  float r, g, b;
-  float Luma() const { return 0.299f * r + 0.587f * g + 0.114f * b; }
-};
-
-struct Picture {
-  int width = 0, height = 0;
-  std::unique_ptr<unsigned char, void (*)(void*)> pixels{nullptr, stbi_image_free};
-  explicit Picture(const std::string& path) {
-    int channels = 0;
-    pixels.reset(stbi_load(path.c_str(), &width, &height, &channels, 3));
-  }
-  Rgb At(int x, int y) const {
-    const unsigned char* p = pixels.get() + (size_t(y) * size_t(width) + size_t(x)) * 3;
-    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f};
-  }
-  template <class F>
-  float Share(const cd::Rect& r, F test) const {
-    int hit = 0, all = 0;
-    for (int y = std::max(0, int(r.min.y)); y < std::min(height, int(r.max.y)); ++y)
-      for (int x = std::max(0, int(r.min.x)); x < std::min(width, int(r.max.x)); ++x, ++all)
-        hit += test(At(x, y));
-    return all ? float(hit) / float(all) : 0;
-  }
-  float LumaSpread() const {
-    double sum = 0, sq = 0;
-    const int n = width * height;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const double l = At(x, y).Luma();
-        sum += l;
-        sq += l * l;
-      }
-    const double mean = sum / n;
-    return float(std::sqrt(std::max(0.0, sq / n - mean * mean)));
-  }
-};
+using cd::test::Picture;
+using cd::test::Rgb;
 
 bool Red(Rgb c) {
   return c.r > 0.6f && c.g < 0.35f && c.b < 0.35f;

@@ -2,7 +2,6 @@
 // a level's heads-up display while driving. Each is kept under $CD_BINARY_DIR/screenshots/ to be
 // looked at, and a few regions are checked: not blank, and the boxes where the layout puts them.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,51 +12,14 @@
 #include "platform/render/Renderer.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
+#include "tests/common/Picture.h"
 
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 
-struct Rgb {
-  float r, g, b;
-  float Luma() const { return 0.299f * r + 0.587f * g + 0.114f * b; }
-};
-
-// A PNG read back from the file the game wrote.
-struct Picture {
-  int width = 0, height = 0;
-  std::unique_ptr<unsigned char, void (*)(void*)> pixels{nullptr, stbi_image_free};
-
-  explicit Picture(const std::string& path) {
-    int channels = 0;
-    pixels.reset(stbi_load(path.c_str(), &width, &height, &channels, 3));
-  }
-  Rgb At(int x, int y) const {
-    const unsigned char* p = pixels.get() + (size_t(y) * size_t(width) + size_t(x)) * 3;
-    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f};
-  }
-  // Share of the pixels inside `r` (screen pixels) for which `test` holds.
-  template <class F>
-  float Share(const cd::Rect& r, F test) const {
-    int hit = 0, all = 0;
-    for (int y = int(r.min.y); y < int(r.max.y); ++y)
-      for (int x = int(r.min.x); x < int(r.max.x); ++x, ++all) hit += test(At(x, y));
-    return all ? float(hit) / float(all) : 0;
-  }
-  // Spread of the brightness inside `r`: near 0 for a flat colour, larger where there is a scene.
-  float LumaSpread(const cd::Rect& r) const {
-    double sum = 0, sq = 0;
-    int n = 0;
-    for (int y = int(r.min.y); y < int(r.max.y); ++y)
-      for (int x = int(r.min.x); x < int(r.max.x); ++x, ++n) {
-        const double l = At(x, y).Luma();
-        sum += l;
-        sq += l * l;
-      }
-    const double mean = sum / n;
-    return float(std::sqrt(std::max(0.0, sq / n - mean * mean)));
-  }
-};
+using cd::test::Picture;
+using cd::test::Rgb;
 
 bool White(Rgb c) {
   return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f;

@@ -2,7 +2,6 @@
 // offscreen: a level at its start and with its win panel, the mode screen and each list. Each is
 // kept under $CD_BINARY_DIR/screenshots/ to be looked at, and a few regions are checked.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,36 +11,14 @@
 #include "platform/render/Renderer.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
+#include "tests/common/Picture.h"
 
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 
-struct Rgb {
-  float r, g, b;
-};
-
-struct Picture {
-  int width = 0, height = 0;
-  std::unique_ptr<unsigned char, void (*)(void*)> pixels{nullptr, stbi_image_free};
-
-  explicit Picture(const std::string& path) {
-    int channels = 0;
-    pixels.reset(stbi_load(path.c_str(), &width, &height, &channels, 3));
-  }
-  Rgb At(int x, int y) const {
-    const unsigned char* p = pixels.get() + (size_t(y) * size_t(width) + size_t(x)) * 3;
-    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f};
-  }
-  // Share of the pixels inside `r` (screen pixels) for which `test` holds.
-  template <class F>
-  float Share(const cd::Rect& r, F test) const {
-    int hit = 0, all = 0;
-    for (int y = int(r.min.y); y < int(r.max.y); ++y)
-      for (int x = int(r.min.x); x < int(r.max.x); ++x, ++all) hit += test(At(x, y));
-    return all ? float(hit) / float(all) : 0;
-  }
-};
+using cd::test::Picture;
+using cd::test::Rgb;
 
 bool Green(Rgb c) {
   return c.g > 0.45f && c.g > c.r + 0.2f && c.g > c.b + 0.15f;
@@ -89,9 +66,10 @@ TEST_F(ParkingScreenshots, ALevelAtItsStartAndWithItsWinPanel) {
   Frame();
   const Picture start = Shoot("parking_start");
   ASSERT_TRUE(start.pixels);
-  EXPECT_GT(start.Share(Where("/Canvas/Caption/Title"), [](Rgb c) {
-    return c.r > 0.75f && c.g > 0.45f && c.b < 0.3f;
-  }), 0.05f) << "the level's name is written over the car park";
+  EXPECT_GT(start.Share(Where("/Canvas/Caption/Title"),
+                        [](Rgb c) { return c.r > 0.75f && c.g > 0.45f && c.b < 0.3f; }),
+            0.05f)
+      << "the level's name is written over the car park";
   EXPECT_GT(start.Share(Where("/Canvas/Speed"), White), 0.03f);
 
   PlayerCar()->SetPosition(At(kVolume)->Position());
