@@ -22,19 +22,6 @@ constexpr const char* kHighSpeedKey = "HighSpeed";
 constexpr const char* kTotalDistanceKey = "TotalDistance";
 constexpr const char* kHighestDistanceKey = "RunnerHighestDistance";
 
-// The first manager on an object active in the scene, whether or not its own activation has run
-// yet: the car may come before the manager in scene order.
-CityManager* FindCityManager(const cd::Engine& engine) {
-  std::vector<CityManager*> found;
-  for (cd::GameObject* root : engine.Roots()) {
-    found.clear();
-    root->GetComponentsInChildren(found);
-    for (CityManager* m : found)
-      if (m->gameObject().ActiveInScene()) return m;
-  }
-  return nullptr;
-}
-
 int32_t ClampedSum(int32_t a, int32_t b) {
   return int32_t(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
 }
@@ -96,7 +83,7 @@ float CarCrash::ParseDistance(const std::string& text) {
 // The crash --------------------------------------------------------------------------------------
 
 void CarCrash::OnActivate() {
-  cityManager = FindCityManager(engine());
+  cityManager = engine().FindInActiveScene<CityManager>();
   if (!cityManager) cd::Log::Error("CityManager not found in the scene!");
   cd::StoredSettings& store = cd::StoredSettings::Of(engine());
   HighestDistance = store.GetInt(kHighestDistanceKey);

@@ -97,6 +97,20 @@ class Engine {
     found_.emplace_back(key, result);
     return result;
   }
+  /// The first component of kind T on an object active in the scene, in scene order, whether or
+  /// not its own activation has run yet (FindComponent sees only activated ones): for a script
+  /// that must find another that may come after it in the scene.
+  template <class T>
+  T* FindInActiveScene() const {
+    std::vector<T*> found;
+    for (GameObject* root : Roots()) {
+      found.clear();
+      root->GetComponentsInChildren(found);
+      for (T* t : found)
+        if (t->gameObject().ActiveInScene()) return t;
+    }
+    return nullptr;
+  }
   template <class T>
   void FindComponents(std::vector<T*>& out) const {
     for (Component* c : components_)

@@ -17,18 +17,6 @@ CD_REGISTER(DailyRoadButton);
 
 namespace {
 
-// The first controller on an object active in the scene: the car the level manager switched on.
-cd::VehicleController* ActiveCar(const cd::Engine& engine) {
-  std::vector<cd::VehicleController*> found;
-  for (cd::GameObject* root : engine.Roots()) {
-    found.clear();
-    root->GetComponentsInChildren(found);
-    for (cd::VehicleController* vc : found)
-      if (vc->gameObject().ActiveInScene()) return vc;
-  }
-  return nullptr;
-}
-
 constexpr double kSampleSlack = 1e-9;  // sixty steps of 1/60 s add up to a hair under a second
 
 }  // namespace
@@ -80,7 +68,7 @@ void DailyRoad::OnActivate() {
 
 void DailyRoad::OnFrameTick() {
   if (Day.empty() || finished) return;
-  if (!car) car = ActiveCar(engine());
+  if (!car) car = engine().FindInActiveScene<cd::VehicleController>();
   if (!car) return;
   if (CrashPanel && CrashPanel->ActiveInScene()) {
     Finish();

@@ -9,23 +9,6 @@
 
 CD_REGISTER(TrafficSpawner);
 
-namespace {
-
-// The first controller on an object active in the scene, whether or not its own activation has
-// run yet: the player's car may come after the spawner in scene order.
-cd::VehicleController* FirstActiveController(const cd::Engine& engine) {
-  std::vector<cd::VehicleController*> found;
-  for (cd::GameObject* root : engine.Roots()) {
-    found.clear();
-    root->GetComponentsInChildren(found);
-    for (cd::VehicleController* vc : found)
-      if (vc->gameObject().ActiveInScene()) return vc;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 void TrafficSpawner::Declare(cd::Fields<TrafficSpawner>& f) {
   f.Enum("selectedLaneMode", &TrafficSpawner::selectedLaneMode,
          {{"SixLanes", 0}, {"FourLanes", 1}, {"TwoLanes", 2}})
@@ -52,7 +35,7 @@ void TrafficSpawner::OnActivate() {
 }
 
 void TrafficSpawner::FindActiveCar() {
-  playerCar = FirstActiveController(engine());
+  playerCar = engine().FindInActiveScene<cd::VehicleController>();
   if (!playerCar)
     cd::Log::Error(
         "TrafficSpawner: no active VehicleController found in the scene; traffic spawning will "
