@@ -199,11 +199,15 @@ struct Child {
       dup2(fds[1], 1);
       dup2(fds[1], 2);
       close(fds[0]);
+      // The runner's command may start with an emulator (a cross build): split it into words.
+      std::vector<std::string> words;
+      std::istringstream command(CD_RUNNER);
+      for (std::string w; command >> w;) words.push_back(w);
+      words.insert(words.end(), args.begin(), args.end());
       std::vector<char*> argv;
-      argv.push_back(const_cast<char*>(CD_RUNNER));
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      for (std::string& w : words) argv.push_back(w.data());
       argv.push_back(nullptr);
-      execv(CD_RUNNER, argv.data());
+      execvp(argv[0], argv.data());
       _exit(127);
     }
     close(fds[1]);
