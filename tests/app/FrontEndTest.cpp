@@ -12,6 +12,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "tests/common/Runner.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -40,18 +42,13 @@ class FrontEnd : public ::testing::Test {
     const fs::path dump = dir_ / ("dump" + std::to_string(runs_) + ".json");
     ++runs_;
     std::ofstream(ev) << events;
-    const std::string cmd = std::string(CD_RUNNER) + " --headless --dt 0.02 --scene " +
-                            std::to_string(scene) + " --frames " + std::to_string(frames) +
-                            " --data-dir " + data.string() + " --events " + ev.string() +
-                            " --dump " + dump.string() + " 2>&1";
+    const cd::test::RunnerOutcome run = cd::test::RunRunner(
+        "--headless --dt 0.02 --scene " + std::to_string(scene) + " --frames " +
+        std::to_string(frames) + " --data-dir " + data.string() + " --events " + ev.string() +
+        " --dump " + dump.string());
     Played r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.exitCode = run.exitCode;
+    r.out = run.out;
     if (std::ifstream in(dump); in) r.dump = nlohmann::json::parse(in, nullptr, false);
     return r;
   }

@@ -13,26 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/Runner.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-  int exitCode = -1;
-  std::string out;  // standard output and standard error together
-};
+using Outcome = cd::test::RunnerOutcome;
 
 Outcome Citydrive(const std::string& args) {
-  const std::string cmd = std::string(CD_RUNNER) + " " + args + " 2>&1";
-  Outcome r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  const int status = pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return r;
+  return cd::test::RunRunner(args);
 }
 
 struct Runner : ::testing::Test {

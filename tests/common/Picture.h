@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -60,5 +62,16 @@ struct Picture {
     return LumaSpread(whole);
   }
 };
+
+/// Where screenshot tests keep their pictures for people to look at: $CD_BINARY_DIR/screenshots
+/// (made if absent), or under the temporary folder when that is not set.
+inline std::filesystem::path ScreenshotFolder() {
+  const char* bin = std::getenv("CD_BINARY_DIR");
+  const std::filesystem::path folder =
+      std::filesystem::path(bin && *bin ? bin : std::filesystem::temp_directory_path().c_str()) /
+      "screenshots";
+  std::filesystem::create_directories(folder);
+  return folder;
+}
 
 }  // namespace cd::test

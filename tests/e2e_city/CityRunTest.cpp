@@ -9,6 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "tests/common/Runner.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/nav/Navigation.h"
 #include "tests/e2e_city/CityGame.h"
@@ -18,12 +19,9 @@ namespace {
 
 // Runs the citydrive binary to its end; the exit code, with its output in `out`.
 int Citydrive(const std::string& args, std::string& out) {
-  FILE* p = popen((std::string(CD_RUNNER) + " " + args + " 2>&1").c_str(), "r");
-  if (!p) return -1;
-  std::array<char, 4096> buf;
-  for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
-  const int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  const cd::test::RunnerOutcome r = cd::test::RunRunner(args);
+  out += r.out;
+  return r.exitCode;
 }
 
 TEST_F(CityGame, StartsSeatedInTheChosenCar) {

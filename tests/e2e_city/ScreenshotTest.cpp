@@ -30,10 +30,7 @@ struct CityScreenshots : CityGame {
   /// Draws the city as it stands now into screenshots/<name>.png and reads it back.
   Picture Shoot(const std::string& name) {
     EXPECT_TRUE(game->OpenDisplay(/*hidden=*/true, kWidth, kHeight)) << "no offscreen OpenGL";
-    const char* bin = std::getenv("CD_BINARY_DIR");
-    const fs::path dir =
-        fs::path(bin && *bin ? bin : fs::temp_directory_path().c_str()) / "screenshots";
-    fs::create_directories(dir);
+    const fs::path dir = cd::test::ScreenshotFolder();
     const std::string path = (dir / (name + ".png")).string();
     EXPECT_TRUE(game->renderer() && game->renderer()->RenderToPng(path)) << path;
     Picture p(path);

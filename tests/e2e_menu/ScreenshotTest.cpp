@@ -33,11 +33,7 @@ const cd::Rect kWhole{{0, 0}, {float(kWidth), float(kHeight)}};
 struct MenuScreenshots : PlayedGame {
   void SetUp() override {
     PlayedGame::SetUp();
-    const char* bin = std::getenv("CD_BINARY_DIR");
-    folder =
-        std::filesystem::path(bin && *bin ? bin : std::filesystem::temp_directory_path().c_str()) /
-        "screenshots";
-    std::filesystem::create_directories(folder);
+    folder = cd::test::ScreenshotFolder();
     Start();
   }
   // Every frame is drawn once the display is open, and drawing without a graphics card is slow:

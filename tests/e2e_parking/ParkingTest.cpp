@@ -10,6 +10,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "tests/common/Runner.h"
 #include "ParkingFixture.h"
 #include "Scripts/PlayerTime.h"
 #include "platform/level/Level.h"
@@ -155,16 +156,11 @@ TEST_F(ParkingLevels, TheAutopilotParksInEveryLevel) {
 TEST_F(ParkingLevels, AWinWithTheAutopilotOpensTheNextLevelAfterARestart) {
   const auto dir = DataDir();
   const std::string dump = (dir / "dump.json").string();
-  const std::string cmd = std::string(CD_RUNNER) + " --headless --autopilot --scene " +
-                          std::to_string(kParking[0]) + " --frames 900 --data-dir " +
-                          dir.string() + " --dump " + dump + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  std::array<char, 4096> buf;
-  for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
-  const int status = pclose(p);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  const cd::test::RunnerOutcome run =
+      cd::test::RunRunner("--headless --autopilot --scene " + std::to_string(kParking[0]) +
+                          " --frames 900 --data-dir " + dir.string() + " --dump " + dump);
+  const std::string& out = run.out;
+  ASSERT_EQ(run.exitCode, 0) << out;
   EXPECT_EQ(out.find("error "), std::string::npos) << out;
 
   std::ifstream in(dump);

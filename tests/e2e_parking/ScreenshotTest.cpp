@@ -34,11 +34,7 @@ bool White(Rgb c) {
 struct ParkingScreenshots : ParkingGame {
   void SetUp() override {
     ParkingGame::SetUp();
-    const char* bin = std::getenv("CD_BINARY_DIR");
-    folder =
-        std::filesystem::path(bin && *bin ? bin : std::filesystem::temp_directory_path().c_str()) /
-        "screenshots";
-    std::filesystem::create_directories(folder);
+    folder = cd::test::ScreenshotFolder();
     Start();
   }
   void OpenDisplay() {
