@@ -84,6 +84,18 @@ void UiSystem::Walk(GameObject& o, const Rect& parent, float scale) {
   for (GameObject* child : o.Children()) Walk(*child, rect, scale);
 }
 
+Rect UiSystem::SafeRect() const {
+  const Insets& in = metrics_.safe;
+  Rect r{{in.left, in.top}, {float(width_) - in.right, float(height_) - in.bottom}};
+  r.max = glm::max(r.max, r.min);
+  return r;
+}
+
+float UiSystem::MillimetresToPixels(float mm) const {
+  const float dpi = metrics_.dpi > 0 ? metrics_.dpi : 160.f;
+  return mm / 25.4f * dpi;
+}
+
 UiElement* UiSystem::HitTest(Vec2 px) const {
   for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
     UiElement* e = *it;

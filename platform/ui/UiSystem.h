@@ -34,6 +34,18 @@ struct AdCardView {
   std::string title, text;
 };
 
+/// Edges of the screen that a notch, a camera hole or rounded corners cover, in screen pixels.
+struct Insets {
+  float left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const Insets&) const = default;
+};
+
+/// What the layout needs to know of the screen beyond its size in pixels.
+struct ScreenMetrics {
+  float dpi = 0;  // pixels per inch; 0 when unknown (a desktop window)
+  Insets safe;    // where controls must not go
+};
+
 class UiSystem : public Subsystem {
  public:
   /// Provides itself on `engine` and joins its frame. The engine must outlive it.
@@ -57,6 +69,14 @@ class UiSystem : public Subsystem {
   /// Whether a finger on the centre of `element` would press it now: it is shown, no panel drawn
   /// over it takes that press, and no advert card is up. Lays the screen out first.
   bool PressReaches(const UiElement& element);
+
+  /// The screen's density and safe area (the runner sets them from the window or --dpi).
+  void SetScreenMetrics(const ScreenMetrics& metrics) { metrics_ = metrics; }
+  const ScreenMetrics& Metrics() const { return metrics_; }
+  /// The screen of the last Layout's size less the safe-area insets.
+  Rect SafeRect() const;
+  /// Screen pixels that `mm` millimetres cover at the screen's density (160 dpi when unknown).
+  float MillimetresToPixels(float mm) const;
 
   /// How world points reach the screen for Text3D: the camera's projection × view, mapping the
   /// world to clip space as OpenGL does. Without one, the scene's first live Camera is used
@@ -124,6 +144,7 @@ class UiSystem : public Subsystem {
   bool haveCamera_ = false;
   bool cameraSet_ = false;  // SetViewProjection was called: the scene's camera is not used
   int width_ = 1920, height_ = 1080;
+  ScreenMetrics metrics_;
   std::function<AdCardView()> cardSource_;
   std::function<void()> cardClose_fn_;
   AdCardView card_;
