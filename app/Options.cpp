@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include <charconv>
+#include <string>
 #include <string_view>
 
 #include "Scripts/Highway/Daily/DailyDate.h"
@@ -10,7 +11,8 @@ const char* const kUsage =
     "                 [--data-dir DIR] [--network on|off] [--autopilot]\n"
     "                 [--screenshot FILE --frames N] [--check-levels] [--scene-file FILE]\n"
     "                 [--events FILE] [--dump FILE] [--levels DIR] [--log]\n"
-    "                 [--size WIDTHxHEIGHT] [--timings] [--daily YYYY-MM-DD]\n";
+    "                 [--size WIDTHxHEIGHT] [--timings] [--daily YYYY-MM-DD]\n"
+    "                 [--dpi N] [--safe-area LEFT,TOP,RIGHT,BOTTOM]\n";
 
 namespace {
 template <class T>
@@ -112,6 +114,27 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         return bad(v, "a size WIDTHxHEIGHT in pixels, each from 64 to 8192");
       o.width = w;
       o.height = h;
+    } else if (flag == "--dpi") {
+      const char* v = value("pixels per inch");
+      if (!v) return false;
+      float d = 0;
+      if (!Number(std::string_view(v), d) || !(d >= 50 && d <= 1500))
+        return bad(v, "pixels per inch, from 50 to 1500");
+      o.dpi = d;
+    } else if (flag == "--safe-area") {
+      const char* v = value("insets LEFT,TOP,RIGHT,BOTTOM in pixels");
+      if (!v) return false;
+      std::string_view s = v;
+      std::array<float, 4> in{};
+      bool ok = true;
+      for (size_t k = 0; k < 4 && ok; ++k) {
+        const size_t comma = k < 3 ? s.find(',') : s.size();
+        ok = comma != std::string_view::npos && Number(s.substr(0, comma), in[k]) &&
+             in[k] >= 0 && in[k] <= 4096;
+        if (ok) s = k < 3 ? s.substr(comma + 1) : std::string_view{};
+      }
+      if (!ok) return bad(v, "four insets LEFT,TOP,RIGHT,BOTTOM in pixels, each from 0 to 4096");
+      o.safeArea = in;
     } else if (flag == "--help" || flag == "-h") {
       error = "";
       return false;
@@ -119,6 +142,12 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       error = "unknown flag '" + std::string(flag) + "'";
       return false;
     }
+  }
+  const auto& in = o.safeArea;
+  if (in[0] + in[2] >= float(o.width) || in[1] + in[3] >= float(o.height)) {
+    error = "--safe-area leaves nothing of the " + std::to_string(o.width) + "x" +
+            std::to_string(o.height) + " screen";
+    return false;
   }
   if (!o.screenshot.empty() && !o.frames) {
     error = "--screenshot needs --frames N";

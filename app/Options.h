@@ -1,6 +1,7 @@
 #pragma once
 // The runner's flags. They are the runner's, not the game's: the game itself is configured only by
 // its level data and stored settings.
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ struct Options {
   bool log = false;                // print the log in a window too (headless always prints it)
   int width = 1280, height = 720;  // window or screenshot size in pixels
   bool timings = false;   // print start-up stages, frame times and memory; no vsync
+  float dpi = 0;          // screen density in pixels per inch; 0: unknown (160 is used)
+  std::array<float, 4> safeArea{};  // insets left, top, right, bottom in pixels (a notch)
 };
 
 /// Parses argv. On a wrong argument returns false with `error` naming the flag and what it takes.

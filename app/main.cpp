@@ -246,6 +246,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!opt.sceneFile.empty()) game.OverrideScene(opt.scene, opt.sceneFile);
+  // The phone shape to lay the interface out for: its density and the edges a notch covers.
+  cd::ScreenMetrics metrics;
+  metrics.dpi = opt.dpi;
+  metrics.safe = {opt.safeArea[0], opt.safeArea[1], opt.safeArea[2], opt.safeArea[3]};
+  game.ui().SetScreenMetrics(metrics);
   const bool screenshot = !opt.screenshot.empty();
   if (!opt.headless || screenshot) {
     // A screenshot needs no screen: SDL's offscreen driver renders the same pixels.

@@ -54,6 +54,10 @@ void OnScreenAxisButton::Release(bool over) {
   PublishAxis(engine(), axis);
 }
 
+void OnScreenAxisButton::PointerMove(Vec2 px) {
+  if (held_ && !screenRect.Contains(px)) Release(false);
+}
+
 void OnScreenAxisButton::Draw(UiPainter& p) {
   DrawPlate(p, held_);
 }

@@ -14,6 +14,11 @@ class GameObject;
 /// Writes `value` to `axis` while held and 0 when let go: pedals, steering buttons, handbrake,
 /// horn, walk. Several buttons on one axis add up (left and right held together cancel out).
 /// Its onPress/onRelease/onClick calls run as for any Button.
+///
+/// A finger that slides off the button lets it go there and then (onRelease runs, onClick does
+/// not, the axis drops), as a pedal under a foot that slipped would. Sliding back on does not
+/// press it again: the finger has to lift and come down anew, so a thumb sweeping across the
+/// controls never presses what it passes over.
 class OnScreenAxisButton : public Button {
   CD_COMPONENT(OnScreenAxisButton)
  public:
@@ -22,6 +27,7 @@ class OnScreenAxisButton : public Button {
   void Press() override;
   void Release(bool over = true) override;
   void Draw(UiPainter& p) override;
+  void PointerMove(Vec2 px) override;
 
   // Settings --------------------------------------------------------------------------------
   std::string axis;

@@ -7,6 +7,7 @@ namespace cd {
 void Canvas::Declare(Fields<Canvas>& f) {
   f.Add("referenceResolution", &Canvas::referenceResolution);
   f.Add("matchHeight", &Canvas::matchHeight);
+  f.Add("expand", &Canvas::expand);
 }
 
 float Canvas::ScaleFor(int width, int height) const {
@@ -14,6 +15,7 @@ float Canvas::ScaleFor(int width, int height) const {
   const float rh = referenceResolution.y > 0 ? referenceResolution.y : 1080;
   const float w = width > 0 ? float(width) : rw;
   const float h = height > 0 ? float(height) : rh;
+  if (expand) return std::fmin(w / rw, h / rh);
   const float m = std::fmin(1.f, std::fmax(0.f, matchHeight));
   const float logScale = (1 - m) * std::log2(w / rw) + m * std::log2(h / rh);
   return std::exp2(logScale);
@@ -25,6 +27,7 @@ void UiRect::Declare(Fields<UiRect>& f) {
   f.Add("pivot", &UiRect::pivot);
   f.Add("position", &UiRect::position);
   f.Add("size", &UiRect::size);
+  f.Add("safeArea", &UiRect::safeArea);
 }
 
 Rect UiRect::Place(const Rect& parent, float s) const {

@@ -40,6 +40,10 @@ class Canvas : public Component {
   Vec2 referenceResolution{1920, 1080};
   /// 0 matches the width, 1 the height; values between blend the two logarithmically.
   float matchHeight = 1;
+  /// Instead of matchHeight, the smaller of the two ratios: the whole reference screen always
+  /// fits and only grows the other way. A 4:3 tablet then keeps the 16:9 width and gains height,
+  /// where matching the height alone would squeeze a phone's HUD into less width.
+  bool expand = false;
 };
 
 /// Where an element goes inside its parent's rect. The parent is the nearest object above it that
@@ -58,6 +62,10 @@ class UiRect : public Component {
   Vec2 pivot{0.5f, 0.5f};      // 0..1 of this rect: the point `position` places
   Vec2 position{0, 0};         // reference pixels from the anchors' point to the pivot
   Vec2 size{100, 100};         // reference pixels added to the anchors' span
+  /// Lays this subtree inside the screen's safe rect (UiSystem::SafeRect): the parent's rect is
+  /// cut to it first, so a notch or rounded corners never cover a control or a caption anchored
+  /// to a screen edge. Off for backgrounds and dim overlays, which cover the whole screen.
+  bool safeArea = false;
 
   // Written by UiSystem::Layout -------------------------------------------------------------
   Rect screenRect;  // screen pixels; valid after the last layout, while the object was shown

@@ -48,7 +48,13 @@ void UiSystem::Walk(GameObject& o, const Rect& parent, float scale) {
     rect = {{0, 0}, {float(width_), float(height_)}};
     scale = canvas->ScaleFor(width_, height_);
   } else if (UiRect* r = o.GetComponent<UiRect>()) {
-    rect = r->Place(parent, scale);
+    Rect within = parent;
+    if (r->safeArea) {
+      const Rect safe = SafeRect();
+      within.min = glm::max(parent.min, safe.min);
+      within.max = glm::max(within.min, glm::min(parent.max, safe.max));
+    }
+    rect = r->Place(within, scale);
   }
   if (UiRect* r = o.GetComponent<UiRect>()) {
     r->screenRect = rect;

@@ -287,7 +287,14 @@ TEST_F(Runner, WrongArgumentsSayWhatIsWrong) {
              "--daily takes a day that exists, written YYYY-MM-DD, not "
              "'2026-02-29'"},
         Case{"--daily tomorrow", "--daily takes a day that exists"},
-        Case{"--daily", "--daily needs a day, YYYY-MM-DD"}}) {
+        Case{"--daily", "--daily needs a day, YYYY-MM-DD"},
+        Case{"--dpi 0", "--dpi takes pixels per inch, from 50 to 1500, not '0'"},
+        Case{"--dpi many", "--dpi takes pixels per inch"},
+        Case{"--safe-area 10,0,0", "--safe-area takes four insets LEFT,TOP,RIGHT,BOTTOM"},
+        Case{"--safe-area 10,0,-1,0", "--safe-area takes four insets"},
+        Case{"--safe-area 10,0,0,0,5", "--safe-area takes four insets"},
+        Case{"--size 800x600 --safe-area 400,0,400,0",
+             "--safe-area leaves nothing of the 800x600 screen"}}) {
     const Outcome r = Citydrive(c.args);
     EXPECT_EQ(r.exitCode, 2) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;

@@ -121,6 +121,49 @@ TEST(CanvasScale, MatchWidthAndBlend) {
   EXPECT_NEAR(c.ScaleFor(3840, 1080), std::sqrt(2.f), 1e-5);
 }
 
+TEST(CanvasScale, ExpandKeepsTheWholeReferenceScreen) {
+  Canvas c;
+  c.expand = true;
+  struct Case {
+    int w, h;
+    float scale;
+  };
+  for (Case k : {Case{1920, 1080, 1}, Case{2400, 1080, 1}, Case{1280, 720, 2 / 3.f},
+                 Case{2048, 1536, 2048 / 1920.f}}) {  // a 4:3 tablet keeps the 16:9 width
+    SCOPED_TRACE(std::to_string(k.w) + "x" + std::to_string(k.h));
+    EXPECT_FLOAT_EQ(c.ScaleFor(k.w, k.h), k.scale);
+  }
+}
+
+TEST_F(UiFixture, SafeAreaKeepsEdgeControlsClearOfTheNotchAndBackgroundsFull) {
+  auto* shade = engine.CreateObject("Shade", canvas);
+  auto* full = shade->AddComponent<UiRect>();
+  full->anchorMin = {0, 0};
+  full->anchorMax = {1, 1};
+  full->size = {0, 0};
+  GameObject* group = engine.CreateObject("Controls", canvas);
+  auto* groupRect = group->AddComponent<UiRect>();
+  groupRect->anchorMin = {0, 0};
+  groupRect->anchorMax = {1, 1};
+  groupRect->size = {0, 0};
+  groupRect->safeArea = true;
+  auto* corner = Place("Corner", group, {0, 0}, {0, 0}, {20, 20}, {100, 100})->GetComponent<UiRect>();
+  auto* right = Place("Pause", canvas, {1, 1}, {1, 1}, {-20, -20}, {100, 100})->GetComponent<UiRect>();
+  right->safeArea = true;
+  ui.SetScreenMetrics({400, {130, 10, 90, 40}});
+  Settle(2340, 1080);
+
+  EXPECT_EQ(ui.SafeRect(), (Rect{{130, 10}, {2250, 1040}}));
+  EXPECT_EQ(full->screenRect, (Rect{{0, 0}, {2340, 1080}}));
+  EXPECT_EQ(corner->screenRect, (Rect{{150, 30}, {250, 130}}));  // within the group's safe rect
+  EXPECT_EQ(right->screenRect, (Rect{{2130, 920}, {2230, 1020}}));
+  // Insets wider than the screen leave an empty rect at the edge, never a turned-over one.
+  ui.SetScreenMetrics({0, {2000, 0, 2000, 0}});
+  ui.Layout(2340, 1080);
+  EXPECT_GE(ui.SafeRect().Size().x, 0);
+  EXPECT_GE(groupRect->screenRect.Size().x, 0);
+}
+
 // Buttons -----------------------------------------------------------------------------------
 
 TEST_F(UiFixture, PressAndReleaseCallTheirOperations) {
@@ -332,6 +375,67 @@ TEST_F(UiFixture, AxisButtonsHoldTheirAxisAndAddUp) {
   ui.PointerUp(Centre(right), 3);
   EXPECT_FLOAT_EQ(ui.Axis("Steering"), 0);
   EXPECT_FLOAT_EQ(input.Axis("Steering"), 0);
+}
+
+TEST_F(UiFixture, AHoldButtonSlidOffLetsGoAndIsNotPressedAgainOnTheWayBack) {
+  auto axisButton = [&](const char* name, float x, const char* axis) {
+    auto* b = Place(name, canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {x, 0}, {200, 200})
+                  ->AddComponent<OnScreenAxisButton>();
+    b->axis = axis;
+    b->onRelease = {"/Target:UiTestCounter.Add(10)"};
+    b->onClick = {"/Target:UiTestCounter.Add(100)"};
+    return b;
+  };
+  auto* gas = axisButton("Gas", 300, "Throttle");
+  auto* brake = axisButton("Brake", -300, "Brake");
+  Settle();
+  ui.PointerDown(Centre(gas), 1);
+  ui.PointerDown(Centre(brake), 2);
+  ui.PointerMove(Centre(gas) + Vec2(90, 90), 1);  // still on the button
+  EXPECT_FLOAT_EQ(input.Axis("Throttle"), 1);
+
+  ui.PointerMove(Centre(gas) + Vec2(0, 150), 1);  // off it
+  EXPECT_FALSE(gas->IsHeld());
+  EXPECT_FLOAT_EQ(input.Axis("Throttle"), 0);
+  EXPECT_EQ(counter->total, 10);  // released, not clicked
+  ui.PointerMove(Centre(gas), 1);  // back on: stays up
+  EXPECT_FALSE(gas->IsHeld());
+  EXPECT_FLOAT_EQ(input.Axis("Throttle"), 0);
+  ui.PointerUp(Centre(gas), 1);
+  EXPECT_EQ(counter->total, 10);
+  // The other finger's pedal never noticed.
+  EXPECT_TRUE(brake->IsHeld());
+  EXPECT_FLOAT_EQ(input.Axis("Brake"), 1);
+  // A finger that comes down on a pedal again presses it as usual.
+  ui.PointerDown(Centre(gas), 1);
+  EXPECT_FLOAT_EQ(input.Axis("Throttle"), 1);
+}
+
+TEST_F(UiFixture, TwoJoysticksFollowTheirOwnFingers) {
+  auto stick = [&](const char* name, Vec2 anchor, float x, const char* ax, const char* ay) {
+    GameObject* o = Place(name, canvas, anchor, anchor, {x, -80}, {400, 400});
+    auto* j = o->AddComponent<Joystick>();
+    j->axisX = ax;
+    j->axisY = ay;
+    return std::pair{j, o->AddComponent<JoystickPad>()};
+  };
+  auto [move, movePad] = stick("Move", {0, 1}, 80, "Horizontal", "Vertical");
+  auto [look, lookPad] = stick("Look", {1, 1}, -80, "LookX", "LookY");
+  Settle();
+  ui.PointerDown(Centre(movePad) + Vec2(0, -150), 4);  // up
+  ui.PointerDown(Centre(lookPad) + Vec2(150, 0), 9);   // right
+  // A finger dragged far over the other stick still steers its own.
+  ui.PointerMove(Centre(lookPad) + Vec2(0, -150), 4);
+  engine.Frame(0.02);
+  EXPECT_GT(move->inputVector.x, 0.5f);
+  EXPECT_GT(look->inputVector.x, 0.5f);
+  EXPECT_NEAR(look->inputVector.y, 0, 1e-5);
+  ui.PointerUp(Centre(lookPad), 9);
+  engine.Frame(0.02);
+  EXPECT_FALSE(look->IsHeld());
+  EXPECT_EQ(input.Axis("LookX"), 0);
+  EXPECT_TRUE(move->IsHeld());
+  EXPECT_GT(input.Axis("Horizontal"), 0.5f);
 }
 
 TEST_F(UiFixture, JoystickHandleFollowsTheFinger) {
