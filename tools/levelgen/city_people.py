@@ -251,7 +251,7 @@ def arm_walker(s, walker="/OnFootPlayer", hud_path="/Canvas/OnFootHUD"):
                                               pivot=(0, 0.5)), radius=7)
              for i in range(MAG_SIZE)]
     hud_obj["children"] += [
-        button("Reload", "RELOAD", rect((1, 1), pos=(-640, -310), size=(170, 100)),
+        button("Reload", "RELOAD", rect((1, 1), pos=(-640, -300), size=(170, 160)),
                on_click=[shoot_path + ":PlayerShoot.ReloadGun"], colour="#27344d", size=30),
         panel("Ammo", colour="#0b1220", alpha=0.55, blocks=False,
               r=rect((1, 1), pos=(-420, -480), size=(MAG_SIZE * 25 + 14, 60), pivot=(1, 1)),

@@ -625,7 +625,7 @@ def on_foot_hud():
                on_click=[P + ":TPScontrol.FistPunch"], colour="#d68910", size=38, shape="circle"),
         button("Shoot", "SHOOT", rect((1, 1), pos=(-420, -270), size=(190, 190)),
                on_click=[P + ":TPScontrol.GunShoot"], colour="#c0392b", size=38, shape="circle"),
-        button("GetIn", "GET IN", rect((1, 0.5), pos=(-40, -60), size=(220, 110)),
+        button("GetIn", "GET IN", rect((1, 0.5), pos=(-40, -100), size=(220, 160)),
                on_click=["/EnterExit:EnterExitSystem.EnterCar"], colour="#1f7ae0", size=40),
     ])
 
@@ -643,22 +643,22 @@ def car_hud():
     """The driving controls, the speed, and the leave-the-car button."""
     return obj("CarHUD", active=False, comps=[stretch()], children=[
         label("Speed", "0 KM/H", rect((0.5, 1), pos=(0, -40), size=(600, 120), pivot=(0.5, 1)), size=96),
-        button("ExitCar", "GET OUT", rect((1, 0.5), pos=(-40, -60), size=(220, 110)),
+        button("ExitCar", "GET OUT", rect((1, 0.5), pos=(-40, -100), size=(220, 160)),
                on_click=["/EnterExit:EnterExitSystem.ExitCar"], colour="#1f7ae0", size=40),
     ])
 
 
 def death_screen():
     return panel("DeathScreen", active=False, colour="#3a0505", alpha=0.72, radius=0, children=[
-        panel("Box", colour="#142036", alpha=0.96, r=rect((0.5, 0.5), size=(900, 620)),
+        panel("Box", colour="#142036", alpha=0.96, r=rect((0.5, 0.5), size=(900, 700)),
               border="#e8492b", children=[
-                  label("Title", "YOU DIED", rect((0.5, 0.16), size=(800, 140)), size=110,
+                  label("Title", "YOU DIED", rect((0.5, 0.15), size=(800, 140)), size=110,
                         colour="#e8492b"),
-                  label("Lost", "The gang took up to 2000 of your coins", rect((0.5, 0.38), size=(800, 60)),
+                  label("Lost", "The gang took up to 2000 of your coins", rect((0.5, 0.36), size=(800, 60)),
                         size=40, bold=False),
-                  button("Restart", "RESTART", rect((0.5, 0.6), size=(560, 120)),
+                  button("Restart", "RESTART", rect((0.5, 0.58), size=(560, 160)),
                          on_click=[M + ".RestartScene"], colour="#d68910", size=50),
-                  button("Leave", "MAIN MENU", rect((0.5, 0.83), size=(560, 120)),
+                  button("Leave", "MAIN MENU", rect((0.5, 0.84), size=(560, 160)),
                          on_click=[M + ".Quit(1)"], colour="#c0392b", size=50),
               ]),
     ])
@@ -666,11 +666,11 @@ def death_screen():
 
 def top_row():
     return [
-        button("PauseButton", "II", rect((1, 0), pos=(-30, 30), size=(130, 130)),
+        button("PauseButton", "II", rect((1, 0), pos=(-30, 30), size=(160, 160)),
                on_click=[M + ".StopTime", "/Canvas/PausePanel" + ON], colour="#27344d", size=60,
                shape="circle"),
         panel("AdBreak", colour="#e8492b", alpha=0.9, blocks=False,
-              r=rect((1, 0), pos=(-180, 40), size=(320, 110)), children=[
+              r=rect((1, 0), pos=(-210, 40), size=(320, 110)), children=[
                   label("Notice", "AD BREAK IN", rect((0.5, 0.3), size=(300, 40)), size=30),
                   label("Counter", "0", rect((0.5, 0.72), size=(300, 50)), size=44),
               ]),

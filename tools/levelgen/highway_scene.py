@@ -257,7 +257,7 @@ def build_pooled():
            hud_extra=[gap], crash_extra=[records],
            # One horn: the HORN pedal sounds for as long as it is held. The lights are held too.
            control_extra=[
-               obj("LightsHold", comps=[rect((1, 1), pos=(-480, -40), size=(170, 110), pivot=(1, 1)),
+               obj("LightsHold", comps=[rect((1, 1), pos=(-480, -40), size=(170, 160), pivot=(1, 1)),
                                         comp("Button", text="LIGHTS", fontSize=30,
                                              colour=hexcol("#2471a3", 0.78),
                                              onPress=["/Canvas/Controls/LightsHold:HoldButtonToggle.OnPress"],

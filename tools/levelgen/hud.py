@@ -32,9 +32,9 @@ def driving_controls(extra=()):
         axis_button("Brake", "BRAKE", "Brake", 1, rect((1, 1), pos=(-270, -40), size=(200, 220),
                                                        pivot=(1, 1)), "#c0392b", size=40),
         axis_button("Handbrake", "HAND\nBRAKE", "Handbrake", 1,
-                    rect((1, 1), pos=(-270, -290), size=(200, 130), pivot=(1, 1)), "#8e44ad",
+                    rect((1, 1), pos=(-270, -280), size=(200, 160), pivot=(1, 1)), "#8e44ad",
                     size=32),
-        axis_button("Horn", "HORN", "CarHorn", 1, rect((1, 1), pos=(-40, -370), size=(200, 110),
+        axis_button("Horn", "HORN", "CarHorn", 1, rect((1, 1), pos=(-40, -360), size=(200, 160),
                                                        pivot=(1, 1)), "#d68910", size=36),
     ] + list(extra))
 
@@ -53,11 +53,11 @@ def top_bar(extra=()):
                         colour="#ffb21e"),
                   label("Clock", "0:00", rect((0.5, 0.64), size=(240, 80)), size=62),
               ]),
-        button("PauseButton", "II", rect((1, 0), pos=(-30, 30), size=(130, 130)),
+        button("PauseButton", "II", rect((1, 0), pos=(-30, 30), size=(160, 160)),
                on_click=[M + ".StopTime", "/Canvas/PausePanel:GameObject.SetActive(true)"],
                colour="#27344d", size=60, shape="circle", hotkey="Pause"),
         panel("AdBreak", colour="#e8492b", alpha=0.9, blocks=False, active=True,
-              r=rect((1, 0), pos=(-180, 40), size=(320, 110)), children=[
+              r=rect((1, 0), pos=(-210, 40), size=(320, 110)), children=[
                   label("Notice", "AD BREAK IN", rect((0.5, 0.3), size=(300, 40)), size=30),
                   label("Counter", "0", rect((0.5, 0.72), size=(300, 50)), size=44),
               ]),
@@ -71,27 +71,27 @@ def slow_motion_sign():
     """A small pill under the pause button while the game runs slowed down (the level manager
     shows it); the top centre is the levels' own (drift score, race goal)."""
     return panel("SlowMotion", active=False, colour="#2471a3", alpha=0.85, blocks=False, radius=24,
-                 r=rect((1, 0), pos=(-30, 178), size=(300, 52)), border="#d6e4ff", children=[
+                 r=rect((1, 0), pos=(-30, 208), size=(300, 52)), border="#d6e4ff", children=[
                      label("Text", "SLOW MOTION  0.3x", rect((0.5, 0.5), size=(290, 44)), size=28),
                  ])
 
 
 def pause_panel():
     return panel("PausePanel", active=False, colour="#050a14", alpha=0.7, radius=0, children=[
-        panel("Box", colour="#142036", alpha=0.96, r=rect((0.5, 0.5), size=(760, 760)),
+        panel("Box", colour="#142036", alpha=0.96, r=rect((0.5, 0.5), size=(760, 960)),
               border="#ffb21e", children=[
-                  label("Title", "PAUSED", rect((0.5, 0.1), size=(700, 100)), size=80,
+                  label("Title", "PAUSED", rect((0.5, 0.085), size=(700, 100)), size=80,
                         colour="#ffb21e"),
-                  button("Resume", "RESUME", rect((0.5, 0.3), size=(560, 120)),
+                  button("Resume", "RESUME", rect((0.5, 0.27), size=(560, 160)),
                          on_click=[M + ".ResumeTime", "/Canvas/PausePanel:GameObject.SetActive(false)"],
                          colour="#1f9d4c", size=50, hotkey="Pause"),
-                  button("SlowMotion", "SLOW MOTION", rect((0.5, 0.49), size=(560, 120)),
+                  button("SlowMotion", "SLOW MOTION", rect((0.5, 0.455), size=(560, 160)),
                          on_click=[M + ".SlowDownTime",
                                    "/Canvas/PausePanel:GameObject.SetActive(false)"],
                          colour="#2471a3", size=50),
-                  button("Restart", "RESTART", rect((0.5, 0.68), size=(560, 120)),
+                  button("Restart", "RESTART", rect((0.5, 0.64), size=(560, 160)),
                          on_click=[M + ".RestartScene"], colour="#d68910", size=50),
-                  button("Leave", "MAIN MENU", rect((0.5, 0.87), size=(560, 120)),
+                  button("Leave", "MAIN MENU", rect((0.5, 0.825), size=(560, 160)),
                          on_click=[M + ".Quit(1)"], colour="#c0392b", size=50),
               ]),
     ])
@@ -99,31 +99,31 @@ def pause_panel():
 
 def crash_panel():
     return panel("CrashPanel", active=False, colour="#050a14", alpha=0.72, radius=0, children=[
-        panel("Box", colour="#142036", alpha=0.97, r=rect((0.5, 0.5), size=(1240, 940)),
+        panel("Box", colour="#142036", alpha=0.97, r=rect((0.5, 0.5), size=(1240, 1000)),
               border="#e8492b", children=[
                   label("Title", "CRASHED!", rect((0.5, 0.08), size=(1100, 120)), size=100,
                         colour="#e8492b"),
-                  label("TimeTaken", "Time Taken: 0 seconds", rect((0.5, 0.2), size=(1100, 60)),
+                  label("TimeTaken", "Time Taken: 0 seconds", rect((0.5, 0.19), size=(1100, 60)),
                         size=44),
-                  label("SpeedCaption", "TOP SPEED", rect((0.28, 0.3), size=(500, 50)), size=32,
+                  label("SpeedCaption", "TOP SPEED", rect((0.28, 0.28), size=(500, 50)), size=32,
                         colour="#ffb21e"),
-                  label("TopSpeed", "0 KM/H", rect((0.28, 0.38), size=(500, 80)), size=60),
-                  label("NewHighSpeed", "NEW TOP SPEED!", rect((0.28, 0.46), size=(500, 50)),
+                  label("TopSpeed", "0 KM/H", rect((0.28, 0.355), size=(500, 80)), size=60),
+                  label("NewHighSpeed", "NEW TOP SPEED!", rect((0.28, 0.425), size=(500, 50)),
                         size=34, colour="#2ecc71", active=False),
-                  label("DistanceCaption", "DISTANCE", rect((0.72, 0.3), size=(500, 50)), size=32,
+                  label("DistanceCaption", "DISTANCE", rect((0.72, 0.28), size=(500, 50)), size=32,
                         colour="#ffb21e"),
-                  label("Distance", "0 M", rect((0.72, 0.38), size=(500, 80)), size=60),
-                  label("NewHigh", "NEW RECORD!", rect((0.72, 0.46), size=(500, 50)), size=34,
+                  label("Distance", "0 M", rect((0.72, 0.355), size=(500, 80)), size=60),
+                  label("NewHigh", "NEW RECORD!", rect((0.72, 0.425), size=(500, 50)), size=34,
                         colour="#2ecc71", active=False),
-                  label("HighestDistance", "Highest Distance: 0 M", rect((0.5, 0.56), size=(1100, 60)),
+                  label("HighestDistance", "Highest Distance: 0 M", rect((0.5, 0.5), size=(1100, 60)),
                         size=40, colour="#d6e4ff"),
-                  button("Continue", "CONTINUE  (WATCH AD)", rect((0.5, 0.68), size=(760, 120)),
+                  button("Continue", "CONTINUE  (WATCH AD)", rect((0.5, 0.63), size=(760, 160)),
                          on_click=[M + ".ContinueLevel"], colour="#1f9d4c", size=46),
-                  label("Usage", "ONLY 2 USAGE REMAINING", rect((0.5, 0.77), size=(900, 50)), size=30,
+                  label("Usage", "ONLY 2 USAGE REMAINING", rect((0.5, 0.745), size=(900, 50)), size=30,
                         colour="#ffb21e"),
-                  button("Restart", "RESTART", rect((0.3, 0.9), size=(460, 110)),
+                  button("Restart", "RESTART", rect((0.3, 0.88), size=(460, 160)),
                          on_click=[M + ".RestartScene"], colour="#d68910", size=44),
-                  button("Leave", "MAIN MENU", rect((0.7, 0.9), size=(460, 110)),
+                  button("Leave", "MAIN MENU", rect((0.7, 0.88), size=(460, 160)),
                          on_click=[M + ".Quit(1)"], colour="#c0392b", size=44),
               ]),
     ])

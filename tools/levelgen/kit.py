@@ -296,7 +296,26 @@ def image(name, colour, r, alpha=1.0, shape="rounded", radius=20, active=True, b
 
 
 def canvas(children):
-    return obj("Canvas", comps=[comp("Canvas")], children=list(children))
+    """The screen layout. It keeps the whole 1920x1080 reference screen on every shape (a 4:3
+    tablet gains height), and lays everything but the full-screen backgrounds inside the safe
+    area, so a notch never covers a control or a caption."""
+    children = list(children)
+    keep_clear_of_notch(children)
+    return obj("Canvas", comps=[comp("Canvas", expand=True)], children=children)
+
+
+def keep_clear_of_notch(objects):
+    """Sets safeArea on the outermost rects under a canvas that are not full-screen backgrounds
+    (a stretched Image: a dim overlay, a fade); a background's own children get it instead."""
+    for o in objects:
+        comps = o.get("components", [])
+        r = next((c for c in comps if c["type"] == "UiRect"), None)
+        background = r is not None and r["anchorMin"] == [0, 0] and r["anchorMax"] == [1, 1] and \
+            any(c["type"] == "Image" for c in comps)
+        if r is None or background:
+            keep_clear_of_notch(o.get("children", []))
+        else:
+            r["safeArea"] = True
 
 
 def sky(s, fog_start=60, fog_end=420, top="#3a6fc4", horizon="#b9d3ee", ground="#6f7f5e"):
