@@ -13,23 +13,23 @@ def car_group(i):
     """The button group of car i, shown while that car is on display."""
     style, paint, rim, setup = CARS[i]
     kids = [
-        label("Name", CAR_NAMES[i], rect((0.5, 1), pos=(0, -330), size=(900, 90), pivot=(0.5, 1)),
-              size=72),
+        label("Name", CAR_NAMES[i], rect((0.5, 1), pos=(0, -330), size=(700, 90), pivot=(0.5, 1)),
+              size=72, fit=True),
         label("Specs", "TOP SPEED %d KM/H   -   %d KG" % (setup["maxSpeed"], setup["mass"]),
-              rect((0.5, 1), pos=(0, -270), size=(900, 50), pivot=(0.5, 1)), size=32,
-              colour="#ffb21e", bold=False),
-        button("Play", "DRIVE", rect((0.5, 1), pos=(0, -60), size=(460, 150), pivot=(0.5, 1)),
+              rect((0.5, 1), pos=(0, -270), size=(700, 50), pivot=(0.5, 1)), size=32,
+              colour="#ffb21e", bold=False, fit=True),
+        button("Play", "DRIVE", rect((0.5, 1), pos=(0, -60), size=(460, 170), pivot=(0.5, 1)),
                on_click=["/Canvas/CarSelect/Levels" + ON], colour="#1f9d4c", size=64),
     ]
     if i > 0:
         kids.append(panel("Lock", colour="#0b1220", alpha=1.0, radius=30,
-                          r=rect((0.5, 1), pos=(0, -40), size=(760, 190), pivot=(0.5, 1)),
+                          r=rect((0.5, 1), pos=(0, -40), size=(760, 210), pivot=(0.5, 1)),
                           border="#ffb21e", children=[
                               label("Locked", "LOCKED", rect((0.22, 0.3), size=(300, 60)), size=40,
                                     colour="#ffb21e"),
                               label("Price", "$%s" % "{:,}".format(PRICES[i]),
                                     rect((0.22, 0.7), size=(300, 70)), size=52),
-                              button("Buy", "BUY", rect((0.72, 0.5), size=(340, 130)),
+                              button("Buy", "BUY", rect((0.72, 0.5), size=(340, 170)),
                                      on_click=["/Menu:LockedCars.BuyThisCar(%d)" % i],
                                      colour="#e8a317", size=60),
                           ]))
@@ -51,14 +51,37 @@ def choice_marker(name, choice, paths):
                                  Marks=[p + "/Chosen" if p else None for p in paths])])
 
 
-def swatch_row(prefix, paints, op, y, first_index=1):
+SWATCH, PITCH = 160, 172  # reference pixels: 9 mm and more on a phone
+PAINT_TOP = 210           # under the top bar
+PAINT_BOX_W = 20 + 3 * PITCH
+
+
+def swatch_place(n, right):
+    """The rect of swatch n in a grid of three columns, pinned to the left or the right edge."""
+    col, row = n % 3, n // 3
+    y = PAINT_TOP + 70 + row * PITCH
+    if right:
+        return rect((1, 0), pos=(-(30 + 20 + (2 - col) * PITCH), y), size=(SWATCH, SWATCH))
+    return rect((0, 0), pos=(30 + 20 + col * PITCH, y), size=(SWATCH, SWATCH))
+
+
+def swatch_row(prefix, paints, op, first_index=1, skip=0, right=False):
     kids = []
     for n, (name, colour) in enumerate(paints):
-        kids.append(button("%s%d" % (prefix, n + 1), "", rect((0, 0), pos=(24 + (n % 4) * 92, y + (n // 4) * 92),
-                                                           size=(76, 76)),
+        kids.append(button("%s%d" % (prefix, n + 1), "", swatch_place(n + skip, right),
                            on_click=[op % (n + first_index)], colour=swatch_colour(colour),
                            shape="circle", children=[chosen_ring("circle", margin=6)]))
     return kids
+
+
+def paint_box(name, caption, rows, right):
+    """The plate behind a grid of swatches, with its caption."""
+    h = 70 + rows * PITCH
+    r = rect((1, 0), pos=(-30, PAINT_TOP), size=(PAINT_BOX_W, h)) if right else \
+        rect((0, 0), pos=(30, PAINT_TOP), size=(PAINT_BOX_W, h))
+    return panel(name, colour="#0b1220", alpha=0.7, blocks=False, r=r, children=[
+        label("Caption", caption, rect((0.5, 0), pos=(0, 12), size=(PAINT_BOX_W - 20, 50),
+                                       pivot=(0.5, 0)), size=32, colour="#ffb21e")])
 
 
 # The level lists ---------------------------------------------------------------------------------
@@ -84,20 +107,23 @@ def show(path):
             if n != path] + ["%s/%s" % (LV, path) + ON]
 
 
+BOX_H = 1000  # the level lists' box: room for 160-pixel buttons on a 1080-pixel phone
+
+
 def tile(name, text, hint, x, y, on_click, colour, w=400, h=170, size=50):
     return [button(name, text, rect((x, y), size=(w, h)), on_click=on_click, colour=colour, size=size),
-            label(name + "Hint", hint, rect((x, round(y + (h / 2 + 30) / 820, 4)), size=(w + 40, 44)),
+            label(name + "Hint", hint, rect((x, round(y + (h / 2 + 30) / BOX_H, 4)), size=(w + 40, 44)),
                   size=27, bold=False,
                   colour="#d6e4ff")]
 
 
 def list_box(name, title, kids):
     return panel(name, active=False, colour="#142036", alpha=0.97,
-                 r=rect((0.5, 0.5), size=(1400, 820)), border="#ffb21e", children=[
-                     label("Title", title, rect((0.5, 0.09), size=(1200, 100)), size=70,
+                 r=rect((0.5, 0.5), size=(1400, BOX_H)), border="#ffb21e", children=[
+                     label("Title", title, rect((0.5, 0.08), size=(1200, 100)), size=70,
                            colour="#ffb21e"),
                  ] + kids + [
-                     button("Back", "BACK", rect((0.5, 0.9), size=(360, 100)), on_click=show("Box"),
+                     button("Back", "BACK", rect((0.5, 0.88), size=(360, 160)), on_click=show("Box"),
                             colour="#5d6d7e", size=42, hotkey="Pause"),
                  ])
 
@@ -125,28 +151,28 @@ def parking_list():
 
 
 def levels_panel():
-    modes = panel("Box", colour="#142036", alpha=0.97, r=rect((0.5, 0.5), size=(1400, 820)),
+    modes = panel("Box", colour="#142036", alpha=0.97, r=rect((0.5, 0.5), size=(1400, BOX_H)),
                   border="#ffb21e", children=[
-                      label("Title", "CHOOSE A MODE", rect((0.5, 0.09), size=(1200, 100)), size=70,
+                      label("Title", "CHOOSE A MODE", rect((0.5, 0.08), size=(1200, 100)), size=70,
                             colour="#ffb21e"),
-                  ] + tile("City", "CITY", "Drive and walk the open city", 0.2, 0.3,
+                  ] + tile("City", "CITY", "Drive and walk the open city", 0.2, 0.27,
                            [choose(CITY)], "#1f7ae0")
-                  + tile("Drift", "DRIFT  >", "Slide for points or coins", 0.5, 0.3,
+                  + tile("Drift", "DRIFT  >", "Slide for points or coins", 0.5, 0.27,
                          show("DriftList"), "#c0392b")
-                  + tile("Races", "RACES  >", "Beat a rival or the clock", 0.8, 0.3,
+                  + tile("Races", "RACES  >", "Beat a rival or the clock", 0.8, 0.27,
                          show("RaceList"), "#d68910")
-                  + tile("Parking", "PARKING  >", "Five car parks, one by one", 0.2, 0.6,
+                  + tile("Parking", "PARKING  >", "Five car parks, one by one", 0.2, 0.565,
                          show("ParkingList"), "#1f9d4c")
-                  + tile("Highway", "HIGHWAY RUN", "Weave through traffic", 0.5, 0.6,
+                  + tile("Highway", "HIGHWAY RUN", "Weave through traffic", 0.5, 0.565,
                          [choose(HIGHWAY_PLATES)], "#2471a3", size=46)
-                  + tile("Endless", "ENDLESS\nHIGHWAY", "Two-way traffic, off on its own", 0.8, 0.6,
+                  + tile("Endless", "ENDLESS\nHIGHWAY", "Two-way traffic, off on its own", 0.8, 0.565,
                          [direct(HIGHWAY_POOLED)], "#8e44ad", size=42)
                   # Today's pooled highway, the same for every player, with the ghost of the
                   # day's best run.
-                  + [button("DailyRoad", "DAILY ROAD", rect((0.8, 0.9), size=(400, 100)),
+                  + [button("DailyRoad", "DAILY ROAD", rect((0.8, 0.88), size=(400, 160)),
                             on_click=["/Menu:DailyRoadButton.ChooseToday", direct(HIGHWAY_POOLED)],
                             colour="#117a8b", size=42),
-                     button("Close", "CLOSE", rect((0.5, 0.9), size=(360, 100)),
+                     button("Close", "CLOSE", rect((0.5, 0.88), size=(360, 160)),
                             on_click=[LV + OFF], colour="#5d6d7e", size=42, hotkey="Pause")])
     drift = list_box("DriftList", "DRIFT", tile(
         "Points", "DRIFT POINTS", "Every drift scores points", 0.3, 0.42, [choose(DRIFT_POINTS)],
@@ -155,10 +181,10 @@ def levels_panel():
         "#d68910", w=480, h=200, size=46))
     # The timed races carry the showroom's race names: winning RACE n lifts its lock there.
     races = list_box("RaceList", "RACES", tile(
-        "Opponent", "VS RIVAL", "First past the finish wins", 0.5, 0.27, [choose(RACE_OPPONENT)],
-        "#c0392b", w=560, h=150) + sum((tile(
+        "Opponent", "VS RIVAL", "First past the finish wins", 0.5, 0.26, [choose(RACE_OPPONENT)],
+        "#c0392b", w=560, h=160) + sum((tile(
             "Timed%d" % (n + 1), "RACE %d" % (n + 1), "Beat the clock, win coins", 0.22 + n * 0.28,
-            0.58, [choose(scene)], "#d68910", w=340, h=150) for n, scene in enumerate(RACE_TIMED)), []))
+            0.56, [choose(scene)], "#d68910", w=340, h=160) for n, scene in enumerate(RACE_TIMED)), []))
     return panel("Levels", active=False, colour="#050a14", alpha=0.8, radius=0,
                  children=[modes, drift, races, parking_list()])
 
@@ -206,65 +232,65 @@ def menu():
                   label("Points", "0", rect((1, 0.5), pos=(-24, 0), size=(170, 80), pivot=(1, 0.5)),
                         size=54, align="right"),
               ]),
-        button("StatsButton", "STATS", rect((1, 0), pos=(-480, 40), size=(210, 90)),
+        button("StatsButton", "STATS", rect((1, 0), pos=(-480, 30), size=(210, 160)),
                on_click=["/Canvas/Stats" + ON], colour="#2471a3", size=38),
-        button("SettingsButton", "SETTINGS", rect((1, 0), pos=(-710, 40), size=(250, 90)),
+        button("SettingsButton", "SETTINGS", rect((1, 0), pos=(-710, 30), size=(250, 160)),
                on_click=["/Canvas/Settings" + ON], colour="#5d6d7e", size=38),
-        button("Back", "<", rect((0, 0.5), pos=(470, 0), size=(150, 150)),
+        button("Back", "<", rect((0, 0.5), pos=(PAINT_BOX_W + 50, 0), size=(170, 170)),
                on_click=[MM + ".BackCar"], colour="#27344d", size=90, shape="circle"),
-        button("Next", ">", rect((1, 0.5), pos=(-470, 0), size=(150, 150)),
+        button("Next", ">", rect((1, 0.5), pos=(-(PAINT_BOX_W + 50), 0), size=(170, 170)),
                on_click=[MM + ".NextCar"], colour="#27344d", size=90, shape="circle"),
     ]
     P = "/Canvas/CarSelect/Paint/"
-    paint = panel("Paint", colour="#0b1220", alpha=0.7, blocks=False,
-                  r=rect((0, 0.5), pos=(30, 50), size=(400, 580)), children=[
-                      label("BodyCaption", "BODY PAINT", rect((0.5, 0), pos=(0, 14), size=(380, 50),
-                                                              pivot=(0.5, 0)), size=32, colour="#ffb21e"),
-                  ] + swatch_row("Body", BODY_PAINTS, MM + ".ColorSelect(%d)", 74, first_index=1) + [
-                      button("Stock", "STOCK", rect((0.5, 0), pos=(0, 282), size=(200, 44), pivot=(0.5, 0.5)),
-                             on_click=[MM + ".ColorSelect(0)"], colour="#27344d", size=26,
-                             children=[chosen_ring(radius=28, margin=5)]),
-                      label("WheelCaption", "WHEELS", rect((0.5, 0), pos=(0, 316), size=(380, 50),
-                                                          pivot=(0.5, 0)), size=32, colour="#ffb21e"),
-                  ] + swatch_row("Wheel", WHEEL_PAINTS, "/Menu:WheelColor.c%d", 374) + [
-                      choice_marker("BodyMarker", "BodyPaint", [P + "Stock"] + [
-                          P + "Body%d" % (n + 1) for n in range(len(BODY_PAINTS))]),
-                      choice_marker("WheelMarker", "WheelPaint", [
-                          P + "Wheel%d" % (n + 1) for n in range(len(WHEEL_PAINTS))]),
-                  ])
+    # Body paints (the stock paint first) on the left, wheel paints on the right over the races;
+    # the swatches lie straight under Paint, where the paint scripts and the tests find them.
+    paint = obj("Paint", comps=[stretch()], children=[
+        paint_box("BodyBox", "BODY PAINT", 3, right=False),
+        paint_box("WheelBox", "WHEELS", 2, right=True),
+        button("Stock", "STOCK", swatch_place(0, False), on_click=[MM + ".ColorSelect(0)"],
+               colour="#27344d", size=34, children=[chosen_ring(radius=28, margin=6)]),
+    ] + swatch_row("Body", BODY_PAINTS, MM + ".ColorSelect(%d)", first_index=1, skip=1)
+        + swatch_row("Wheel", WHEEL_PAINTS, "/Menu:WheelColor.c%d", right=True) + [
+        choice_marker("BodyMarker", "BodyPaint", [P + "Stock"] + [
+            P + "Body%d" % (n + 1) for n in range(len(BODY_PAINTS))]),
+        choice_marker("WheelMarker", "WheelPaint", [
+            P + "Wheel%d" % (n + 1) for n in range(len(WHEEL_PAINTS))]),
+    ])
     races = panel("Races", colour="#0b1220", alpha=0.7, blocks=False,
-                  r=rect((1, 0.5), pos=(-30, 40), size=(300, 520)), children=[
-                      label("Caption", "RACES", rect((0.5, 0), pos=(0, 14), size=(280, 50), pivot=(0.5, 0)),
+                  r=rect((1, 0), pos=(-30, PAINT_TOP + 70 + 2 * PITCH + 20), size=(PAINT_BOX_W, 200)),
+                  children=[
+                      label("Caption", "RACES", rect((0.5, 0), pos=(0, 10), size=(280, 50), pivot=(0.5, 0)),
                             size=32, colour="#ffb21e"),
                   ] + [
                       panel("Race%d" % (n + 1), colour="#1c2a44", alpha=0.95, blocks=False, radius=20,
-                            r=rect((0.5, 0), pos=(0, 80 + n * 140), size=(260, 120), pivot=(0.5, 0)),
+                            r=rect((0, 0), pos=(20 + n * PITCH, 66), size=(SWATCH, 120)),
                             children=[
                                 # The lock dims the name above its own word, not over it: two
                                 # words on one spot read as neither.
-                                label("Name", "RACE %d" % (n + 1), rect((0.5, 0.32), size=(240, 50)), size=36),
+                                label("Name", "RACE %d" % (n + 1), rect((0.5, 0.32), size=(150, 50)), size=32,
+                                      fit=True),
                                 panel("Lock", colour="#000000", alpha=0.7, blocks=False, radius=20,
-                                      children=[label("Text", "LOCKED", rect((0.5, 0.72), size=(240, 44)),
-                                                      size=34, colour="#ffb21e")]),
+                                      children=[label("Text", "LOCKED", rect((0.5, 0.72), size=(150, 44)),
+                                                      size=30, colour="#ffb21e", fit=True)]),
                             ]) for n in range(3)])
     levels = levels_panel()
     drive_mode = panel("DriveMode", active=False, colour="#050a14", alpha=0.85, radius=0, children=[
-        panel("Box", colour="#142036", alpha=0.97, r=rect((0.5, 0.5), size=(1100, 760)),
+        panel("Box", colour="#142036", alpha=0.97, r=rect((0.5, 0.5), size=(1100, 1000)),
               border="#ffb21e", children=[
-                  label("Title", "DRIVING STYLE", rect((0.5, 0.1), size=(1000, 100)), size=70,
+                  label("Title", "DRIVING STYLE", rect((0.5, 0.08), size=(800, 100)), size=70,
                         colour="#ffb21e"),
-                  button("Normal", "NORMAL", rect((0.5, 0.28), size=(640, 115)),
+                  button("Normal", "NORMAL", rect((0.5, 0.25), size=(640, 160)),
                          on_click=[MM + ".DriveModeWithSceneLoad(0)"], colour="#1f9d4c", size=50,
                          children=[chosen_ring()]),
-                  button("Sport", "SPORT", rect((0.5, 0.45), size=(640, 115)),
+                  button("Sport", "SPORT", rect((0.5, 0.43), size=(640, 160)),
                          on_click=[MM + ".DriveModeWithSceneLoad(1)"], colour="#d68910", size=50,
                          children=[chosen_ring()]),
-                  button("DriftStyle", "DRIFT", rect((0.5, 0.62), size=(640, 115)),
+                  button("DriftStyle", "DRIFT", rect((0.5, 0.61), size=(640, 160)),
                          on_click=[MM + ".DriveModeWithSceneLoad(2)"], colour="#c0392b", size=50,
                          children=[chosen_ring()]),
-                  button("AsBefore", "KEEP MY STYLE", rect((0.5, 0.8), size=(640, 100)),
+                  button("AsBefore", "KEEP MY STYLE", rect((0.5, 0.81), size=(640, 160)),
                          on_click=[MM + ".LoadSceneAfterOptionsSelect"], colour="#2471a3", size=40),
-                  button("Close", "X", rect((1, 0), pos=(-24, 24), size=(96, 96)),
+                  button("Close", "X", rect((1, 0), pos=(-24, 24), size=(160, 160)),
                          on_click=["/Canvas/DriveMode" + OFF], colour="#5d6d7e", size=48,
                          shape="circle", hotkey="Pause"),
                   choice_marker("StyleMarker", "DrivingStyle",
@@ -272,7 +298,7 @@ def menu():
               ]),
     ])
     refused = panel("NotEnoughCoins", active=False, colour="#c0392b", alpha=0.92, blocks=False,
-                    radius=24, r=rect((0.5, 0), pos=(0, 160), size=(620, 76)),
+                    radius=24, r=rect((0.5, 0), pos=(0, 210), size=(620, 76)),
                     border="#ffffff", children=[
                         label("Text", "NOT ENOUGH COINS", rect((0.5, 0.5), size=(600, 60)), size=40),
                     ])
@@ -284,44 +310,44 @@ def menu():
         label("Title", "CITYDRIVE", rect((0.5, 0.115), size=(1400, 170)), size=150),
         label("Subtitle", "THE SHOWROOM IS OPEN", rect((0.5, 0.225), size=(1200, 60)), size=42,
               colour="#ffb21e"),
-        button("Play", "TAP TO PLAY", rect((0.5, 0.82), size=(640, 150)),
+        button("Play", "TAP TO PLAY", rect((0.5, 0.82), size=(640, 170)),
                on_click=["/Canvas/StartScreen" + OFF, "/Canvas/CarSelect" + ON], colour="#e8492b",
                size=64),
     ])
     S = "/Canvas/Settings/Box/"
     settings = panel("Settings", active=False, colour="#050a14", alpha=0.85, radius=0, children=[
-        panel("Box", colour="#142036", alpha=0.97, r=rect((0.5, 0.5), size=(1300, 860)),
+        panel("Box", colour="#142036", alpha=0.97, r=rect((0.5, 0.5), size=(1300, 1000)),
               border="#ffb21e", children=[
-                  label("Title", "SETTINGS", rect((0.5, 0.08), size=(1000, 100)), size=70, colour="#ffb21e"),
-                  label("ControlsCaption", "CONTROLS", rect((0.2, 0.24), size=(400, 60)), size=38),
-                  button("Buttons", "BUTTONS", rect((0.5, 0.24), size=(320, 100)),
+                  label("Title", "SETTINGS", rect((0.5, 0.07), size=(1000, 100)), size=70, colour="#ffb21e"),
+                  label("ControlsCaption", "CONTROLS", rect((0.2, 0.22), size=(400, 60)), size=38),
+                  button("Buttons", "BUTTONS", rect((0.5, 0.22), size=(320, 160)),
                          on_click=[MM + ".ControlSelect(0)"], colour="#1f7ae0", size=38,
                          children=[chosen_ring()]),
-                  button("Wheel", "WHEEL", rect((0.78, 0.24), size=(320, 100)),
+                  button("Wheel", "WHEEL", rect((0.78, 0.22), size=(320, 160)),
                          on_click=[MM + ".ControlSelect(1)"], colour="#1f7ae0", size=38,
                          children=[chosen_ring()]),
-                  label("GraphicsCaption", "SHADOWS", rect((0.2, 0.40), size=(400, 60)), size=38),
-                  button("High", "SOFT", rect((0.5, 0.40), size=(320, 100)),
+                  label("GraphicsCaption", "SHADOWS", rect((0.2, 0.39), size=(400, 60)), size=38),
+                  button("High", "SOFT", rect((0.5, 0.39), size=(320, 160)),
                          on_click=[MM + ".GraphicsSet(0)"], colour="#1f9d4c", size=38,
                          children=[chosen_ring()]),
-                  button("Low", "NONE", rect((0.78, 0.40), size=(320, 100)),
+                  button("Low", "NONE", rect((0.78, 0.39), size=(320, 160)),
                          on_click=[MM + ".GraphicsSet(1)"], colour="#1f9d4c", size=38,
                          children=[chosen_ring()]),
                   label("StyleCaption", "DRIVING", rect((0.2, 0.56), size=(400, 60)), size=38),
-                  button("Normal", "NORMAL", rect((0.42, 0.56), size=(230, 100)),
+                  button("Normal", "NORMAL", rect((0.42, 0.56), size=(230, 160)),
                          on_click=[MM + ".DriveStyleSelect(0)"], colour="#d68910", size=34,
                          children=[chosen_ring()]),
-                  button("Sport", "SPORT", rect((0.62, 0.56), size=(230, 100)),
+                  button("Sport", "SPORT", rect((0.62, 0.56), size=(230, 160)),
                          on_click=[MM + ".DriveStyleSelect(1)"], colour="#d68910", size=34,
                          children=[chosen_ring()]),
-                  button("DriftStyle", "DRIFT", rect((0.82, 0.56), size=(230, 100)),
+                  button("DriftStyle", "DRIFT", rect((0.82, 0.56), size=(230, 160)),
                          on_click=[MM + ".DriveStyleSelect(2)"], colour="#d68910", size=34,
                          children=[chosen_ring()]),
-                  button("Website", "OUR WEBSITE", rect((0.3, 0.75), size=(440, 100)),
+                  button("Website", "OUR WEBSITE", rect((0.3, 0.73), size=(440, 160)),
                          on_click=[MM + ".OpenURL(https://citydrive.example.org)"], colour="#5d6d7e", size=36),
-                  button("Exit", "EXIT GAME", rect((0.7, 0.75), size=(440, 100)),
+                  button("Exit", "EXIT GAME", rect((0.7, 0.73), size=(440, 160)),
                          on_click=[MM + ".ExitFromGame"], colour="#c0392b", size=36),
-                  button("Close", "CLOSE", rect((0.5, 0.9), size=(360, 90)),
+                  button("Close", "CLOSE", rect((0.5, 0.895), size=(360, 160)),
                          on_click=["/Canvas/Settings" + OFF], colour="#27344d", size=38,
                          hotkey="Pause"),
                   choice_marker("ControlsMarker", "ControlType", [S + "Buttons", S + "Wheel"]),
@@ -331,7 +357,7 @@ def menu():
               ]),
     ])
     stats = panel("Stats", active=False, colour="#050a14", alpha=0.85, radius=0,
-                  children=[panel("Box", colour="#142036", alpha=0.97, r=rect((0.5, 0.5), size=(1000, 700)),
+                  children=[panel("Box", colour="#142036", alpha=0.97, r=rect((0.5, 0.5), size=(1000, 760)),
                                   border="#ffb21e", children=[
                                       label("Title", "STATISTICS", rect((0.5, 0.1), size=(900, 100)), size=70,
                                             colour="#ffb21e"),
@@ -341,7 +367,7 @@ def menu():
                                       label("TotalDistance", "0 M", rect((0.75, 0.47), size=(400, 70)), size=52),
                                       label("SpeedCaption", "TOP SPEED", rect((0.3, 0.64), size=(500, 60)), size=36),
                                       label("HighestSpeed", "0 KM/H", rect((0.75, 0.64), size=(400, 70)), size=52),
-                                      button("Close", "CLOSE", rect((0.5, 0.86), size=(360, 100)),
+                                      button("Close", "CLOSE", rect((0.5, 0.86), size=(360, 160)),
                                              on_click=["/Canvas/Stats" + OFF], colour="#27344d", size=40,
                                              hotkey="Pause"),
                                   ])])

@@ -1,0 +1,131 @@
+// The real menu, highway and city, loaded through the real loader and laid out on the screens the
+// game meets: 19.5:9 and 20:9 phones with a notch or a camera hole, a 16:9 phone with rounded
+// corners, a 4:3 tablet. On each, every control a finger could press now lies on the screen and
+// inside the safe area, overlaps no other, and is at least 9 mm wide and high at the screen's
+// density.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/e2e_highway/PlayFixture.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kCity = 4;
+constexpr float kSmallestMm = 9;
+
+struct Shape {
+  const char* name;
+  int w, h;
+  float dpi;        // a typical phone or tablet of this shape
+  cd::Insets safe;  // left, top, right, bottom
+};
+
+// 400 dpi: a 6.4-inch 19.5:9 and a 6.6-inch 20:9 phone; 440 dpi: a 5-inch 16:9 phone; 264 dpi: a
+// 9.7-inch tablet. The notch and the camera hole stand on the side the phone is turned to, and a
+// gesture bar runs along the bottom.
+const Shape kShapes[] = {
+    {"19.5:9 phone, notch on the left", 2340, 1080, 400, {110, 0, 0, 48}},
+    {"20:9 phone, camera hole on the right", 2400, 1080, 400, {0, 0, 120, 48}},
+    {"16:9 phone, rounded corners", 1920, 1080, 440, {60, 0, 60, 0}},
+    {"4:3 tablet", 2048, 1536, 264, {0, 0, 0, 0}},
+};
+
+struct Screen {
+  const char* name;
+  int scene;
+  std::vector<std::string> taps;  // buttons tapped, in order, to reach the screen
+  std::string shown;              // an object that is on screen once there
+};
+
+const Screen kScreens[] = {
+    {"menu: start", kMenu, {}, "/Canvas/StartScreen"},
+    {"menu: showroom", kMenu, {"/Canvas/StartScreen/Play"}, "/Canvas/CarSelect"},
+    {"menu: showroom, a locked car", kMenu,
+     {"/Canvas/StartScreen/Play", "/Canvas/CarSelect/Next"}, "/Canvas/CarSelect/Car1Buttons/Lock"},
+    {"menu: modes", kMenu, {"/Canvas/StartScreen/Play", "/Canvas/CarSelect/Car0Buttons/Play"},
+     "/Canvas/CarSelect/Levels/Box"},
+    {"menu: driving style", kMenu,
+     {"/Canvas/StartScreen/Play", "/Canvas/CarSelect/Car0Buttons/Play",
+      "/Canvas/CarSelect/Levels/Box/City"},
+     "/Canvas/DriveMode"},
+    {"menu: settings", kMenu, {"/Canvas/StartScreen/Play", "/Canvas/CarSelect/SettingsButton"},
+     "/Canvas/Settings"},
+    {"menu: statistics", kMenu, {"/Canvas/StartScreen/Play", "/Canvas/CarSelect/StatsButton"},
+     "/Canvas/Stats"},
+    {"highway: driving", kPlateHighway, {}, "/Canvas/Controls"},
+    {"highway: paused", kPlateHighway, {"/Canvas/PauseButton"}, "/Canvas/PausePanel"},
+    {"endless highway: driving", kPooledHighway, {}, "/Canvas/Controls/LightsHold"},
+    {"city: in the car", kCity, {}, "/Canvas/CarHUD"},
+    {"city: on foot", kCity, {"/Canvas/CarHUD/ExitCar"}, "/Canvas/OnFootHUD"},
+};
+
+bool Overlap(const cd::Rect& a, const cd::Rect& b) {
+  return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+std::string Describe(const cd::Rect& r) {
+  char s[96];
+  std::snprintf(s, sizeof s, "(%.0f,%.0f)-(%.0f,%.0f)", r.min.x, r.min.y, r.max.x, r.max.y);
+  return s;
+}
+
+struct PhoneLayout : PlayFixture {
+  /// Every element a finger could press now: shown, taking presses, not under a panel.
+  std::vector<cd::UiElement*> Pressable() {
+    std::vector<cd::UiElement*> out;
+    cd::UiSystem& ui = game->ui();
+    for (cd::UiElement* e : ui.DrawOrder())
+      if (e->TakesPointer() && ui.HitTest(e->screenRect.Centre()) == e) out.push_back(e);
+    return out;
+  }
+};
+
+TEST_F(PhoneLayout, EveryControlIsOnScreenClearOfTheNotchApartAndBigEnough) {
+  for (const Screen& screen : kScreens) {
+    SCOPED_TRACE(screen.name);
+    StartGame();  // the menu shows its start screen only on the first visit of a run of the app
+    ASSERT_TRUE(engine().LoadSceneNow(screen.scene));
+    botDrives = false;
+    Run(40);
+    for (const std::string& tap : screen.taps) {
+      Tap(tap);
+      Run(10);
+    }
+    ASSERT_TRUE(Active(screen.shown)) << screen.shown;
+    for (const Shape& shape : kShapes) {
+      SCOPED_TRACE(shape.name);
+      cd::UiSystem& ui = game->ui();
+      ui.SetScreenMetrics({shape.dpi, shape.safe});
+      ui.Layout(shape.w, shape.h);
+      const cd::Rect safe = ui.SafeRect();
+      const float least = ui.MillimetresToPixels(kSmallestMm);
+      const std::vector<cd::UiElement*> controls = Pressable();
+      EXPECT_FALSE(controls.empty());
+      float smallest = 1e9f;
+      std::string smallestPath;
+      for (size_t i = 0; i < controls.size(); ++i) {
+        const cd::Rect r = controls[i]->screenRect;
+        const std::string path = controls[i]->gameObject().Path();
+        EXPECT_TRUE(r.min.x >= safe.min.x && r.min.y >= safe.min.y && r.max.x <= safe.max.x &&
+                    r.max.y <= safe.max.y)
+            << path << " at " << Describe(r) << " leaves the safe area " << Describe(safe);
+        const float side = std::min(r.Size().x, r.Size().y);
+        EXPECT_GE(side, least) << path << " is " << side * 25.4f / shape.dpi << " mm";
+        if (side < smallest) smallest = side, smallestPath = path;
+        for (size_t j = i + 1; j < controls.size(); ++j)
+          EXPECT_FALSE(Overlap(r, controls[j]->screenRect))
+              << path << " " << Describe(r) << " overlaps " << controls[j]->gameObject().Path()
+              << " " << Describe(controls[j]->screenRect);
+      }
+      std::printf("%s, %s: smallest control %.1f mm (%s)\n", screen.name, shape.name,
+                  smallest * 25.4f / shape.dpi, smallestPath.c_str());
+    }
+    game->ui().SetScreenMetrics({});
+  }
+}
+
+}  // namespace
+}  // namespace e2e
