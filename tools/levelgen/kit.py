@@ -305,17 +305,17 @@ def canvas(children):
 
 
 def keep_clear_of_notch(objects):
-    """Sets safeArea on the outermost rects under a canvas that are not full-screen backgrounds
-    (a stretched Image: a dim overlay, a fade); a background's own children get it instead."""
+    """Sets safeArea on the outermost rects under a canvas that do not fill the whole screen.
+    Objects that fill it (a group of controls, a dim overlay, a fade) stay full-screen, so their
+    backgrounds cover the notch too, and the rule goes on to their children."""
     for o in objects:
-        comps = o.get("components", [])
-        r = next((c for c in comps if c["type"] == "UiRect"), None)
-        background = r is not None and r["anchorMin"] == [0, 0] and r["anchorMax"] == [1, 1] and \
-            any(c["type"] == "Image" for c in comps)
-        if r is None or background:
+        r = next((c for c in o.get("components", []) if c["type"] == "UiRect"), None)
+        if r is None or (r["anchorMin"] == [0, 0] and r["anchorMax"] == [1, 1] and
+                         list(r["size"]) == [0, 0]):
             keep_clear_of_notch(o.get("children", []))
         else:
             r["safeArea"] = True
+    return objects
 
 
 def sky(s, fog_start=60, fog_end=420, top="#3a6fc4", horizon="#b9d3ee", ground="#6f7f5e"):

@@ -119,9 +119,9 @@ def build_opponent():
     clock = next(o for o in canvas_obj["children"] if o["name"] == "ClockBox")
     clock["active"] = False
     controls = next(o for o in canvas_obj["children"] if o["name"] == "Controls")
-    controls["children"].append(panel("StartCover", colour="#050a14", alpha=0.35, radius=0, children=[
+    controls["children"] += keep_clear_of_notch([panel("StartCover", colour="#050a14", alpha=0.35, radius=0, children=[
         label("Wait", "WAIT FOR GO!", rect((0.5, 1), pos=(0, -200), size=(900, 80), pivot=(0.5, 1)), size=52,
-              colour="#ffb21e")]))
+              colour="#ffb21e")])])
 
     for car in course.player_cars(road.lane(road.grid, road.start_yaw, -LANE_OFFSET), road.start_yaw,
                                   collider_name="Player"):
