@@ -129,8 +129,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       bool ok = true;
       for (size_t k = 0; k < 4 && ok; ++k) {
         const size_t comma = k < 3 ? s.find(',') : s.size();
-        ok = comma != std::string_view::npos && Number(s.substr(0, comma), in[k]) &&
-             in[k] >= 0 && in[k] <= 4096;
+        ok = comma != std::string_view::npos && Number(s.substr(0, comma), in[k]) && in[k] >= 0 &&
+             in[k] <= 4096;
         if (ok) s = k < 3 ? s.substr(comma + 1) : std::string_view{};
       }
       if (!ok) return bad(v, "four insets LEFT,TOP,RIGHT,BOTTOM in pixels, each from 0 to 4096");

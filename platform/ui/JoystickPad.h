@@ -1,7 +1,9 @@
 #pragma once
 // Draws a cd::Joystick (input module) on screen and hands it the finger: put a JoystickPad next
 // to the Joystick, on an object with a UiRect. The base fills the rect's inscribed circle; the
-// handle follows the finger and stops at the rim.
+// handle follows the finger and stops at the rim. The finger that went down on the pad keeps it
+// until it lifts, however far it slides off (a thumb drifts while it walks); other fingers work
+// the other controls meanwhile.
 #include "platform/ui/UiElement.h"
 
 namespace cd {

@@ -111,7 +111,8 @@ TEST_F(Screens, MenuHighwayAndCityOnFootOnPhonesAndATablet) {
       }
       Run(60);  // past the fade-in
       engine().AddSubsystem(game->renderer());
-      const auto file = cd::test::ScreenshotFolder() / (std::string(scene.file) + "_" + shape.file + ".png");
+      const auto file =
+          cd::test::ScreenshotFolder() / (std::string(scene.file) + "_" + shape.file + ".png");
       ASSERT_TRUE(game->renderer()->RenderToPng(file.string()));
       const cd::test::Picture picture(file.string());
       ASSERT_TRUE(picture.pixels) << file;

@@ -147,8 +147,10 @@ TEST_F(UiFixture, SafeAreaKeepsEdgeControlsClearOfTheNotchAndBackgroundsFull) {
   groupRect->anchorMax = {1, 1};
   groupRect->size = {0, 0};
   groupRect->safeArea = true;
-  auto* corner = Place("Corner", group, {0, 0}, {0, 0}, {20, 20}, {100, 100})->GetComponent<UiRect>();
-  auto* right = Place("Pause", canvas, {1, 1}, {1, 1}, {-20, -20}, {100, 100})->GetComponent<UiRect>();
+  auto* corner =
+      Place("Corner", group, {0, 0}, {0, 0}, {20, 20}, {100, 100})->GetComponent<UiRect>();
+  auto* right =
+      Place("Pause", canvas, {1, 1}, {1, 1}, {-20, -20}, {100, 100})->GetComponent<UiRect>();
   right->safeArea = true;
   ui.SetScreenMetrics({400, {130, 10, 90, 40}});
   Settle(2340, 1080);
@@ -397,7 +399,7 @@ TEST_F(UiFixture, AHoldButtonSlidOffLetsGoAndIsNotPressedAgainOnTheWayBack) {
   ui.PointerMove(Centre(gas) + Vec2(0, 150), 1);  // off it
   EXPECT_FALSE(gas->IsHeld());
   EXPECT_FLOAT_EQ(input.Axis("Throttle"), 0);
-  EXPECT_EQ(counter->total, 10);  // released, not clicked
+  EXPECT_EQ(counter->total, 10);   // released, not clicked
   ui.PointerMove(Centre(gas), 1);  // back on: stays up
   EXPECT_FALSE(gas->IsHeld());
   EXPECT_FLOAT_EQ(input.Axis("Throttle"), 0);
