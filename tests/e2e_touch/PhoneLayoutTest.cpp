@@ -38,6 +38,7 @@ struct Screen {
   int scene;
   std::vector<std::string> taps;  // buttons tapped, in order, to reach the screen
   std::string shown;              // an object that is on screen once there
+  int then = -1;                  // a scene loaded after the taps (the menu's choices carry over)
 };
 
 const Screen kScreens[] = {
@@ -66,6 +67,11 @@ const Screen kScreens[] = {
      "/Canvas/Stats"},
     {"highway: driving", kPlateHighway, {}, "/Canvas/Controls"},
     {"highway: paused", kPlateHighway, {"/Canvas/PauseButton"}, "/Canvas/PausePanel"},
+    {"highway: steering wheel",
+     kMenu,
+     {"/Canvas/StartScreen/Play", "/Canvas/CarSelect/SettingsButton", "/Canvas/Settings/Box/Wheel"},
+     "/Canvas/Controls/SteerWheel",
+     kPlateHighway},
     {"endless highway: driving", kPooledHighway, {}, "/Canvas/Controls/LightsHold"},
     {"city: in the car", kCity, {}, "/Canvas/CarHUD"},
     {"city: on foot", kCity, {"/Canvas/CarHUD/ExitCar"}, "/Canvas/OnFootHUD"},
@@ -102,6 +108,10 @@ TEST_F(PhoneLayout, EveryControlIsOnScreenClearOfTheNotchApartAndBigEnough) {
     for (const std::string& tap : screen.taps) {
       Tap(tap);
       Run(10);
+    }
+    if (screen.then >= 0) {
+      ASSERT_TRUE(engine().LoadSceneNow(screen.then));
+      Run(40);
     }
     ASSERT_TRUE(Active(screen.shown)) << screen.shown;
     for (const Shape& shape : kShapes) {
