@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "Scripts/OnFoot/OnFootTouchController.h"
 #include "platform/app_platform/Display.h"
 #include "platform/render/Renderer.h"
 #include "platform/vehicle/VehicleController.h"
@@ -16,6 +17,7 @@ namespace {
 
 // A 19.5:9 phone's shape, small: nothing is drawn, only the shape matters.
 constexpr int kWidth = 585, kHeight = 270;
+constexpr int kCity = 4;
 
 struct Fingers : PlayFixture {
   void SetUp() override {
@@ -23,13 +25,24 @@ struct Fingers : PlayFixture {
     ASSERT_TRUE(game->OpenDisplay(/*hidden=*/true, kWidth, kHeight))
         << "no OpenGL window (the test environment sets SDL_VIDEODRIVER=offscreen)";
     engine().RemoveSubsystem(game->renderer());  // the events are the point, not the pictures
-    ASSERT_TRUE(engine().LoadSceneNow(kPlateHighway));
+    Play(kPlateHighway);
+  }
+  /// Loads the level and waits until its car is live (the level manager finds the car's
+  /// controller after half a second).
+  void Play(int scene) {
+    ASSERT_TRUE(engine().LoadSceneNow(scene));
     botDrives = false;
     // The window's shape, as the first drawn frame lays it out.
     game->ui().Layout(game->display()->Width(), game->display()->Height());
-    Run(45);  // the level manager finds the car's controller after half a second
+    Run(45);
     car = PlayerCar() ? PlayerCar()->GetComponent<cd::VehicleController>() : nullptr;
     ASSERT_NE(car, nullptr);
+  }
+  /// A finger's tap on the control at `path`.
+  void TapWith(SDL_FingerID finger, const std::string& path) {
+    const cd::Vec2 at = Spot(path);
+    Push(SDL_FINGERDOWN, finger, at);
+    Push(SDL_FINGERUP, finger, at);
   }
   void TearDown() override {
     if (game && game->renderer()) engine().AddSubsystem(game->renderer());
@@ -108,8 +121,7 @@ TEST_F(Fingers, ATapOnThePauseButtonPausesWhileTheOtherThumbHoldsThePedal) {
   EXPECT_EQ(engine().time.timeScale, 1);
   EXPECT_FALSE(Active("/Canvas/PausePanel"));
 
-  Push(SDL_FINGERDOWN, 4, pause);
-  Push(SDL_FINGERUP, 4, pause);
+  TapWith(4, "/Canvas/PauseButton");
   PumpAndRun(2);
   EXPECT_EQ(engine().time.timeScale, 0);
   EXPECT_TRUE(Active("/Canvas/PausePanel"));
@@ -118,6 +130,38 @@ TEST_F(Fingers, ATapOnThePauseButtonPausesWhileTheOtherThumbHoldsThePedal) {
   Push(SDL_FINGERUP, 3, gas);
   PumpAndRun(1);
   EXPECT_FLOAT_EQ(game->input().Axis("Throttle"), 0);
+}
+
+TEST_F(Fingers, OnFootOneThumbWalksAndTheOtherLooksRound) {
+  Play(kCity);
+  TapWith(1, "/Canvas/CarHUD/ExitCar");
+  PumpAndRun(30);
+  ASSERT_TRUE(Active("/Canvas/OnFootHUD"));
+  cd::GameObject* walker = At("/OnFootPlayer");
+  ASSERT_TRUE(walker && walker->ActiveInScene());
+  const cd::Vec3 from = walker->Position();
+  const cd::GameObject* pad = At("/Canvas/OnFootHUD/MoveJoystick");
+  const float reach = 0.5f * pad->GetComponent<cd::UiRect>()->screenRect.Size().y /
+                      float(game->display()->Height());
+  const cd::Vec2 move = Spot("/Canvas/OnFootHUD/MoveJoystick");
+  const cd::Vec2 look = Spot("/Canvas/OnFootHUD/LookJoystick");
+  Push(SDL_FINGERDOWN, 21, move);
+  Push(SDL_FINGERMOTION, 21, move - cd::Vec2(0, reach));  // all the way up: walk ahead
+  Push(SDL_FINGERDOWN, 22, look);
+  // Past the rim and off the pad: the thumb keeps its stick, held at the rim.
+  Push(SDL_FINGERMOTION, 22, look + cd::Vec2(0.2f, 0));
+  PumpAndRun(60);
+  EXPECT_GT(OnFootTouchController::move.y, 0.8f);
+  EXPECT_GT(OnFootTouchController::mouse.x, 0.8f);
+  EXPECT_GT(glm::length(walker->Position() - from), 1) << "the walker did not walk";
+
+  Push(SDL_FINGERUP, 22, look + cd::Vec2(0.2f, 0));
+  PumpAndRun(2);
+  EXPECT_EQ(OnFootTouchController::mouse.x, 0);
+  EXPECT_GT(OnFootTouchController::move.y, 0.8f) << "lifting the look thumb stopped the walk";
+  Push(SDL_FINGERUP, 21, move);
+  PumpAndRun(2);
+  EXPECT_EQ(OnFootTouchController::move, cd::Vec2(0));
 }
 
 }  // namespace
