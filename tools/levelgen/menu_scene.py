@@ -241,6 +241,9 @@ def menu():
         button("Next", ">", rect((1, 0.5), pos=(-(PAINT_BOX_W + 50), 0), size=(170, 170)),
                on_click=[MM + ".NextCar"], colour="#27344d", size=90, shape="circle"),
     ]
+    # The arrows stand over the ends of a car turned side on: the car shows through them.
+    for arrow in top[-2:]:
+        arrow["components"][1]["colour"] = hexcol("#27344d", 0.72)
     P = "/Canvas/CarSelect/Paint/"
     # Body paints (the stock paint first) on the left, wheel paints on the right over the races;
     # the swatches lie straight under Paint, where the paint scripts and the tests find them.
