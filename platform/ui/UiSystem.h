@@ -70,7 +70,7 @@ class UiSystem : public Subsystem {
   /// over it takes that press, and no advert card is up. Lays the screen out first.
   bool PressReaches(const UiElement& element);
 
-  /// The screen's density and safe area (the runner sets them from the window or --dpi).
+  /// The screen's density and safe area (the runner sets them from --dpi and --safe-area).
   void SetScreenMetrics(const ScreenMetrics& metrics) { metrics_ = metrics; }
   const ScreenMetrics& Metrics() const { return metrics_; }
   /// The screen of the last Layout's size less the safe-area insets.
