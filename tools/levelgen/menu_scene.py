@@ -137,6 +137,8 @@ def arrange_editor():
                     obj("OpacitySlider", comps=[rect((0.79, 0.82), size=(400, 60)),
                                                 comp("LayoutSlider")]),
                 ])
+    hint = label("Hint", "DRAG A CONTROL  -  A SECOND FINGER RESIZES IT", rect((0.5, 0), pos=(0, 340),
+                 size=(1240, 50)), size=28, colour="#d6e4ff")
     surface = obj("Surface", comps=[stretch(), comp(
         "LayoutEditor", layouts=[A + "/" + g["name"] for g in sets],
         tabMarks=[B + n + "/Chosen" for n, _, _ in tabs], keepClear=[A + "/Bar"],
@@ -146,7 +148,7 @@ def arrange_editor():
         children=[obj("SecondFinger", active=False, comps=[stretch(), comp("LayoutPinch")])])
     return obj("Arrange", active=False, comps=[stretch(), comp("Image", colour=hexcol("#000000", 0.0),
                                                                shape="rect", blocksPointer=True)],
-               children=street + sets + [surface, bar])
+               children=street + [hint] + sets + [surface, bar])
 
 
 def chosen_ring(shape="rounded", radius=33, margin=7):
