@@ -184,12 +184,8 @@ void LayoutEditor::SetAdjust(size_t i, const ControlAdjust& a) {
   ControlSetLayout& l = edited_[size_t(shown_)];
   l.controls[cl->Controls()[i].name] = a;
   cl->Apply(l);
-  // The rects of this frame follow at once, so the next finger is tested against them.
-  if (UiSystem* ui = UiSystem::Of(engine())) {
-    const Rect safe = ui->SafeRect();
-    const Insets& in = ui->Metrics().safe;
-    ui->Layout(int(std::lround(safe.max.x + in.right)), int(std::lround(safe.max.y + in.bottom)));
-  }
+  // The screen rects follow at the next layout (every press and every drawing starts with one);
+  // what the limits test is worked out from the layout values themselves.
   Refresh();
 }
 

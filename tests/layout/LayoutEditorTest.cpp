@@ -68,7 +68,6 @@ TEST_F(ArrangeControls, ADraggedControlIsStoredAndEveryDrivingLevelShowsItAfterA
   for (int scene : {kHighway, 7, 4}) {
     Restart(dir);
     Open(scene);
-    if (scene == 4) Call("/EnterExit:EnterExitSystem.EnterCar");
     Play(0.2);
     ASSERT_TRUE(Shown("/Canvas/Controls/Gas")) << "scene " << scene;
     EXPECT_NEAR(CentreOf("/Canvas/Controls/Gas").x, to.x, 0.5f) << "scene " << scene;
@@ -332,6 +331,39 @@ TEST_F(ArrangeControls, AutoGasHoldsTheThrottleUntilTheBrakeIsPressed) {
   Call("/Level:CityManager.Quit(1)");
   Play(0.2);
   EXPECT_EQ(in.Axis("Throttle"), 0) << "leaving the level lets go";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ArrangeControls, ThePauseButtonOfTheCityFollowsTheSetOnScreen) {
+  // In the car the pause goes down the screen; on foot it stays where the HUD has it, however
+  // often the player gets in and out.
+  const std::string dir = DataDir().string();
+  OpenEditor(dir);
+  const Vec2 pause = CentreOf(E + "DriveButtons/PauseButton");
+  Drag(pause, pause + Vec2(0, 200));
+  Press(E + "Bar/Done");
+
+  Restart(dir);
+  Open(4);
+  Play(0.1);
+  const std::string P = "/Canvas/PauseButton";
+  ASSERT_TRUE(Shown("/Canvas/Controls")) << "the city starts in the car";
+  EXPECT_NEAR(CentreOf(P).y, pause.y + 200, 0.5f) << "in the car";
+  Call("/EnterExit:EnterExitSystem.ExitCar");
+  Play(0.1);
+  ASSERT_TRUE(Shown("/Canvas/OnFootHUD"));
+  EXPECT_NEAR(CentreOf(P).y, pause.y, 0.5f) << "on foot: the HUD's own place";
+  Call("/EnterExit:EnterExitSystem.EnterCar");
+  Play(0.1);
+  ASSERT_TRUE(Shown("/Canvas/Controls"));
+  EXPECT_NEAR(CentreOf(P).y, pause.y + 200, 0.5f) << "in the car again";
+  Call("/EnterExit:EnterExitSystem.ExitCar");
+  Play(0.1);
+  ASSERT_TRUE(Shown("/Canvas/OnFootHUD"));
+  EXPECT_NEAR(CentreOf(P).y, pause.y, 0.5f) << "on foot again";
 }
 
 }  // namespace
