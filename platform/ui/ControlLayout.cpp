@@ -36,13 +36,21 @@ float Rounded(float v, float step) {
   return std::round(v / step) * step;
 }
 
+// "0.2", "5", "4000": a limit as a person writes it.
+std::string Plain(float v) {
+  std::string t = std::to_string(Rounded(v, 0.001f));
+  while (!t.empty() && t.back() == '0') t.pop_back();
+  if (!t.empty() && t.back() == '.') t.pop_back();
+  return t;
+}
+
 // Reads a number at `where` within [lo, hi]; false with `why` otherwise.
 bool Number(const json& j, const std::string& where, float lo, float hi, float& out,
             std::string& why) {
   if (!j.is_number() || !std::isfinite(j.get<double>()) || j.get<double>() < lo ||
       j.get<double>() > hi) {
-    why = where + ": expected a number from " + json(lo).dump() + " to " + json(hi).dump() +
-          ", not " + j.dump();
+    why = where + ": expected a number from " + Plain(lo) + " to " + Plain(hi) + ", not " +
+          j.dump();
     return false;
   }
   out = j.get<float>();
