@@ -29,7 +29,7 @@ struct TimedEvent {
   bool on = false;       // network
   bool atPoint = false;  // a press at `point` rather than of the button at `text`
   float point[2] = {0, 0};
-  double hold = 0;  // seconds of real time a press is held; 0: a tap
+  double hold = 0;     // seconds of real time a press is held; 0: a tap
   bool moves = false;  // a held press at a point that moves to `to` over the hold
   float to[2] = {0, 0};
 };

@@ -49,8 +49,8 @@ bool Number(const json& j, const std::string& where, float lo, float hi, float& 
             std::string& why) {
   if (!j.is_number() || !std::isfinite(j.get<double>()) || j.get<double>() < lo ||
       j.get<double>() > hi) {
-    why = where + ": expected a number from " + Plain(lo) + " to " + Plain(hi) + ", not " +
-          j.dump();
+    why =
+        where + ": expected a number from " + Plain(lo) + " to " + Plain(hi) + ", not " + j.dump();
     return false;
   }
   out = j.get<float>();
@@ -246,8 +246,9 @@ void ControlLayout::Capture() {
       if (auto* i = o->GetComponent<Image>()) keep(i->colour.a);
       if (auto* l = o->GetComponent<Label>()) keep(l->colour.a);
     }
-    Control c{o->name,        ref,         r,           home->anchorMin, home->anchorMax,
-              home->pivot,    home->position, home->size, home->alphas};
+    Control c{
+        o->name,        ref,        r,           home->anchorMin, home->anchorMax, home->pivot,
+        home->position, home->size, home->alphas};
     controls_.push_back(std::move(c));
   }
 }

@@ -66,8 +66,8 @@ void ControlLayoutStore::Open() {
     return;
   }
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT control_set, layout FROM control_layouts", -1, &st,
-                         nullptr) != SQLITE_OK)
+  if (sqlite3_prepare_v2(db, "SELECT control_set, layout FROM control_layouts", -1, &st, nullptr) !=
+      SQLITE_OK)
     return;
   while (sqlite3_step(st) == SQLITE_ROW) {
     const auto* set = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));

@@ -287,8 +287,8 @@ void LayoutEditor::Refresh() {
                          Percent(a.size) + "   OPACITY " + Percent(a.opacity)
                    : "TOUCH A CONTROL";
   if (auto* b = mirrorButton.get() ? mirrorButton->GetComponent<Button>() : nullptr)
-    b->text = shown_ < int(edited_.size()) && edited_[size_t(shown_)].mirrored ? "MIRRORED"
-                                                                               : "MIRROR";
+    b->text =
+        shown_ < int(edited_.size()) && edited_[size_t(shown_)].mirrored ? "MIRRORED" : "MIRROR";
   if (auto* b = autoThrottleButton.get() ? autoThrottleButton->GetComponent<Button>() : nullptr)
     b->text = autoThrottle_ ? "AUTO GAS: ON" : "AUTO GAS: OFF";
 }
@@ -427,8 +427,8 @@ void LayoutSlider::Draw(UiPainter& p) {
   const float x = r.min.x + knob + value * std::max(0.f, r.Size().x - 2 * knob);
   p.Fill({{r.min.x + knob, y0}, {r.max.x - knob, y1}}, trackColour, UiShape::Rounded, h * 0.1f);
   p.Fill({{r.min.x + knob, y0}, {x, y1}}, fillColour, UiShape::Rounded, h * 0.1f);
-  p.Fill({{x - knob * 0.8f, r.min.y + h * 0.1f}, {x + knob * 0.8f, r.max.y - h * 0.1f}},
-         knobColour, UiShape::Circle, 0);
+  p.Fill({{x - knob * 0.8f, r.min.y + h * 0.1f}, {x + knob * 0.8f, r.max.y - h * 0.1f}}, knobColour,
+         UiShape::Circle, 0);
 }
 
 CD_REGISTER(LayoutEditor);

@@ -38,9 +38,7 @@ struct ArrangeFixture : PlayedGame {
     Start(dataDir);
     game->ui().Layout(int(kW), int(kH));
   }
-  cd::LayoutEditor& Editor() {
-    return *Get<cd::LayoutEditor>(std::string(kEditor) + "/Surface");
-  }
+  cd::LayoutEditor& Editor() { return *Get<cd::LayoutEditor>(std::string(kEditor) + "/Surface"); }
 
   void Finger(Uint32 type, int id, cd::Vec2 px) {
     SDL_Event e{};

@@ -80,10 +80,10 @@ TEST_F(ArrangeControls, ADraggedControlIsStoredAndEveryDrivingLevelShowsItAfterA
 
 struct KeepCase {
   const char* what;
-  int tab;               // 0 buttons, 1 wheel, 2 on foot
-  const char* control;   // under /Canvas/Arrange/
-  Vec2 to;               // where the finger ends, screen pixels
-  cd::Insets safe;       // the notch
+  int tab;              // 0 buttons, 1 wheel, 2 on foot
+  const char* control;  // under /Canvas/Arrange/
+  Vec2 to;              // where the finger ends, screen pixels
+  cd::Insets safe;      // the notch
 };
 
 TEST_F(ArrangeControls, ControlsStayOnTheScreenOutOfTheNotchAndOffEachOther) {
@@ -102,7 +102,10 @@ TEST_F(ArrangeControls, ControlsStayOnTheScreenOutOfTheNotchAndOffEachOther) {
   for (const KeepCase& c : cases) {
     SCOPED_TRACE(c.what);
     OpenEditor("", {160, c.safe});
-    Press(E + "Bar/" + std::string(c.tab == 0 ? "TabButtons" : c.tab == 1 ? "TabWheel" : "TabOnFoot"));
+    Press(E + "Bar/" +
+          std::string(c.tab == 0   ? "TabButtons"
+                      : c.tab == 1 ? "TabWheel"
+                                   : "TabOnFoot"));
     const std::string path = E + c.control;
     const Vec2 from = CentreOf(path);
     Drag(from, c.to, 3);
@@ -120,11 +123,10 @@ TEST_F(ArrangeControls, ASecondFingerResizesByItsDistanceToTheFirstWithinTheLimi
     float factor;            // expected size factor; 0: the smallest allowed
   };
   const Case cases[] = {
-      {160, 100, 150, 1.5f},
-      {160, 100, 60, 0.6f},
-      {160, 100, 5, 0},      // down to 9 mm on the smaller side
-      {400, 100, 5, 0},      // a dense phone: 9 mm is more pixels
-      {160, 100, 2000, 0},   // up to the largest: checked below against the screen
+      {160, 100, 150, 1.5f}, {160, 100, 60, 0.6f},
+      {160, 100, 5, 0},     // down to 9 mm on the smaller side
+      {400, 100, 5, 0},     // a dense phone: 9 mm is more pixels
+      {160, 100, 2000, 0},  // up to the largest: checked below against the screen
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("dpi " + std::to_string(c.dpi) + ", gap " + std::to_string(c.endGap));
@@ -183,12 +185,15 @@ TEST_F(ArrangeControls, TheSlidersSetTheChosenControlsSizeAndOpacity) {
 TEST_F(ArrangeControls, MirrorSwapsLeftAndRightAndResetBringsBackTheHudsOwnLayout) {
   const std::string dir = DataDir().string();
   OpenEditor(dir);
-  const std::string L = E + "DriveButtons/SteerButtons/Left", R = E + "DriveButtons/SteerButtons/Right";
+  const std::string L = E + "DriveButtons/SteerButtons/Left",
+                    R = E + "DriveButtons/SteerButtons/Right";
   const Rect gas = RectOf(kGas), left = RectOf(L), right = RectOf(R);
   Drag(gas.Centre(), gas.Centre() + Vec2(-300, -60));
   const Rect moved = RectOf(kGas);
   Press(E + "Bar/Mirror");
-  auto mirrored = [](const Rect& r) { return Rect{{1920 - r.max.x, r.min.y}, {1920 - r.min.x, r.max.y}}; };
+  auto mirrored = [](const Rect& r) {
+    return Rect{{1920 - r.max.x, r.min.y}, {1920 - r.min.x, r.max.y}};
+  };
   auto near = [](const Rect& a, const Rect& b) {
     return glm::length(a.min - b.min) < 0.5f && glm::length(a.max - b.max) < 0.5f;
   };

@@ -35,7 +35,8 @@ TEST_F(Screenshots, TheLayoutEditorInTheMiddleOfADrag) {
   EXPECT_NEAR(gas.Centre().x, to.x, 1) << "the gas follows the held finger";
   auto green = [](Rgb c) { return c.g > 0.45f && c.r < 0.35f && c.b < 0.45f; };
   auto amber = [](Rgb c) { return c.r > 0.75f && c.g > 0.45f && c.b < 0.3f; };
-  EXPECT_GT(p.Share({gas.min + 12.f, gas.max - 12.f}, green), 0.4f) << "the gas pedal is drawn there";
+  EXPECT_GT(p.Share({gas.min + 12.f, gas.max - 12.f}, green), 0.4f)
+      << "the gas pedal is drawn there";
   // The chosen control's amber frame: a thin band along its top edge.
   EXPECT_GT(p.Share({{gas.min.x + 20, gas.min.y - 2}, {gas.max.x - 20, gas.min.y + 2}}, amber),
             0.3f);
