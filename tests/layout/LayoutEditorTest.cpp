@@ -297,7 +297,7 @@ TEST_F(ArrangeControls, ADamagedLayoutGivesOneErrorLineAndTheDefaultLayout) {
     EXPECT_NE(errors[0].find(dir + "/settings.db"), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find(c.where), std::string::npos) << errors[0];
     EXPECT_EQ(RectOf("/Canvas/Controls/Gas"), gas) << "the default layout";
-    // The restart of the level and the editor do not say it again.
+    // A restart of the level does not say it again.
     Call("/Level:CityManager.RestartScene");
     Play(0.1);
     EXPECT_EQ(RectOf("/Canvas/Controls/Gas"), gas);
@@ -306,6 +306,23 @@ TEST_F(ArrangeControls, ADamagedLayoutGivesOneErrorLineAndTheDefaultLayout) {
     EXPECT_EQ(after, 1);
     Close();
   }
+
+  // The editor shows the default layout of a damaged set, and Done puts a sound one in its place.
+  const std::string dir = DataDir().string();
+  Restart(dir);
+  Close();
+  StoreRaw(dir, "DriveButtons", cases[0].text);
+  cd::Log::Clear();
+  OpenEditor(dir);
+  EXPECT_EQ(RectOf(kGas), gas);
+  int errors = 0;
+  for (const cd::LogLine& l : cd::Log::Lines()) errors += l.level == cd::LogLevel::Error;
+  EXPECT_EQ(errors, 1);
+  Press(E + "Bar/Done");
+  Restart(dir);
+  cd::Log::Clear();
+  Open(kHighway);
+  for (const cd::LogLine& l : cd::Log::Lines()) EXPECT_NE(l.level, cd::LogLevel::Error) << l.text;
 }
 
 TEST_F(ArrangeControls, AutoGasHoldsTheThrottleUntilTheBrakeIsPressed) {
