@@ -9,6 +9,7 @@
 #include "platform/storage/StoredSettings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/OnScreenControls.h"
 #include "platform/ui/UiSystem.h"
 
 namespace cd {
@@ -54,6 +55,7 @@ void LayoutEditor::Declare(Fields<LayoutEditor>& f) {
   f.Add("selectedText", &LayoutEditor::selectedText);
   f.Add("mirrorButton", &LayoutEditor::mirrorButton);
   f.Add("autoThrottleButton", &LayoutEditor::autoThrottleButton);
+  f.Add("wheelSet", &LayoutEditor::wheelSet);
   f.Add("minimumMillimetres", &LayoutEditor::minimumMillimetres);
   f.Add("maximumScreenShare", &LayoutEditor::maximumScreenShare);
   f.Op("ShowSet", &LayoutEditor::ShowSet);
@@ -92,6 +94,17 @@ void LayoutEditor::Load() {
       a.opacity = kLayoutMinOpacity + v * (1 - kLayoutMinOpacity);
       SetAdjust(size_t(selected_), a);
     };
+  // The first time, the set the player drives with: the wheel's when it is chosen.
+  if (shown_ < 0) {
+    shown_ = 0;
+    const ControlTypeSource& source = engine().Service<ControlTypeSource>();
+    if (source.read && source.read() == 1)
+      for (size_t i = 0; i < layouts.size(); ++i)
+        if (ControlLayout* cl =
+                layouts[i].get() ? layouts[i]->GetComponent<ControlLayout>() : nullptr;
+            cl && cl->controlSet == wheelSet)
+          shown_ = int(i);
+  }
   ShowSet(shown_ < int(layouts.size()) ? shown_ : 0);
 }
 
@@ -287,8 +300,9 @@ void LayoutEditor::Refresh() {
                          Percent(a.size) + "   OPACITY " + Percent(a.opacity)
                    : "TOUCH A CONTROL";
   if (auto* b = mirrorButton.get() ? mirrorButton->GetComponent<Button>() : nullptr)
-    b->text =
-        shown_ < int(edited_.size()) && edited_[size_t(shown_)].mirrored ? "MIRRORED" : "MIRROR";
+    b->text = shown_ >= 0 && shown_ < int(edited_.size()) && edited_[size_t(shown_)].mirrored
+                  ? "MIRRORED"
+                  : "MIRROR";
   if (auto* b = autoThrottleButton.get() ? autoThrottleButton->GetComponent<Button>() : nullptr)
     b->text = autoThrottle_ ? "AUTO GAS: ON" : "AUTO GAS: OFF";
 }

@@ -74,6 +74,7 @@ class LayoutEditor : public UiElement {
   Ref<GameObject> selectedText;        // a Label: the chosen control, its size and opacity
   Ref<GameObject> mirrorButton;        // a Button whose caption says whether the set is mirrored
   Ref<GameObject> autoThrottleButton;  // a Button whose caption says whether the option is on
+  std::string wheelSet = "DriveWheel";  // opened first while the player steers with the wheel
   float minimumMillimetres = 9;        // the smaller side of a control, at least
   float maximumScreenShare = 0.45f;    // the larger side, at most this part of the screen height
 
@@ -90,7 +91,7 @@ class LayoutEditor : public UiElement {
   float ScaleOf(size_t i) const;
 
   std::vector<ControlSetLayout> edited_;
-  int shown_ = 0;
+  int shown_ = -1;  // -1 until the first opening picks the tab
   int selected_ = -1;
   bool autoThrottle_ = false;
   // Fingers: the first drags, the second pinches.

@@ -14,8 +14,9 @@ struct ArrangeFixture : PlayedGame {
   static constexpr const char* kEditor = "/Canvas/Arrange";
 
   /// Starts the game (on `dataDir`, or in memory) with a screen of these metrics and opens the
-  /// editor from the settings panel.
-  void OpenEditor(const std::string& dataDir = "", cd::ScreenMetrics metrics = {}) {
+  /// editor from the settings panel (choosing the steering wheel there first with `wheel`).
+  void OpenEditor(const std::string& dataDir = "", cd::ScreenMetrics metrics = {},
+                  bool wheel = false) {
     Restart(dataDir);
     game->ui().SetScreenMetrics(metrics);
     game->ui().Layout(int(kW), int(kH));
@@ -24,6 +25,7 @@ struct ArrangeFixture : PlayedGame {
     Frame();
     Press("/Canvas/CarSelect/SettingsButton");
     Frame();
+    if (wheel) Press("/Canvas/Settings/Box/Wheel");
     Press("/Canvas/Settings/Box/Arrange");
     Frame();
     ASSERT_TRUE(Shown(kEditor));

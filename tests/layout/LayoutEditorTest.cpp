@@ -225,7 +225,12 @@ TEST_F(ArrangeControls, MirrorSwapsLeftAndRightAndResetBringsBackTheHudsOwnLayou
 }
 
 TEST_F(ArrangeControls, EachControlSetKeepsItsOwnLayoutAcrossTabs) {
-  OpenEditor();
+  OpenEditor("", {}, /*wheel=*/true);
+  EXPECT_TRUE(Shown(E + "DriveWheel/SteerWheel")) << "it opens on the set the player drives with";
+  EXPECT_TRUE(Shown(E + "Bar/TabWheel/Chosen"));
+  Press(E + "Bar/TabButtons");
+  EXPECT_FALSE(Shown(E + "DriveWheel"));
+  EXPECT_TRUE(Shown(E + "Bar/TabButtons/Chosen"));
   const Vec2 gas = CentreOf(kGas);
   Drag(gas, {1100, 700});
   Press(E + "Bar/TabOnFoot");
