@@ -64,6 +64,19 @@ def passive(o):
     return o
 
 
+def ghost(o):
+    """A passive copy of `o` at half its strength: shown, but not one of the controls."""
+    o = passive(o)
+    for c in o.get("components", []):
+        for k in ("colour", "outlineColour"):
+            if k in c:
+                c[k] = c[k][:3] + [round(c[k][3] * 0.5, 3)]
+    o["children"] = [ghost(c) for c in o.get("children", [])] or None
+    if o["children"] is None:
+        del o["children"]
+    return o
+
+
 def named(objects, name):
     return next(o for o in objects if o["name"] == name)
 
@@ -87,10 +100,14 @@ def editor_sets():
     foot.append(passive(city_people.reload_button("")))
     foot_layout = city_scene.on_foot_layout(root=A + "/OnFoot", pause=A + "/OnFoot/PauseButton")
     foot_layout["controls"].insert(-1, A + "/OnFoot/Reload")
+    # What else the levels show there, for the player to arrange around (not arranged itself).
+    top = hud.top_bar()
+    drive_ghosts = [ghost(named(top, n)) for n in ("DistanceBox", "Speed")]
+    foot_ghosts = [ghost(named(foot_hud, n)) for n in ("CoinBox", "Health", "Crosshair")]
     groups = [
-        ("DriveButtons", [steer] + pedals, buttons),
-        ("DriveWheel", [passive(named(drive, "SteerWheel"))] + pedals, wheel),
-        ("OnFoot", foot, foot_layout),
+        ("DriveButtons", drive_ghosts + [steer] + pedals, buttons),
+        ("DriveWheel", drive_ghosts + [passive(named(drive, "SteerWheel"))] + pedals, wheel),
+        ("OnFoot", foot_ghosts + foot, foot_layout),
     ]
     out = []
     for name, children, layout in groups:
