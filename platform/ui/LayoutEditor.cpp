@@ -134,6 +134,11 @@ void LayoutEditor::Mirror() {
   // seen in a mirror: nothing that did not overlap comes to overlap.
   ControlSetLayout m;
   m.mirrored = !l.mirrored;
+  // Names the editor does not show (kept from another version of the HUD) turn round too.
+  for (const auto& [name, a] : l.controls) {
+    m.controls[name] = a;
+    m.controls[name].offset.x = -a.offset.x;
+  }
   for (const ControlLayout::Control& c : cl->Controls()) {
     auto it = l.controls.find(cl->MirrorPartner(c.name));
     ControlAdjust a = it == l.controls.end() ? ControlAdjust{} : it->second;
@@ -271,7 +276,7 @@ ControlAdjust LayoutEditor::Constrain(size_t i, const ControlAdjust& from,
   ControlAdjust best = furthest(from, a);
   ControlAdjust alongX = best;
   alongX.offset.x = a.offset.x;
-  if (alongX.size == a.size) best = furthest(best, alongX);
+  best = furthest(best, alongX);
   ControlAdjust alongY = best;
   alongY.offset.y = a.offset.y;
   best = furthest(best, alongY);
