@@ -186,6 +186,7 @@ void ControlLayout::Declare(Fields<ControlLayout>& f) {
   f.Add("controls", &ControlLayout::controls);
   f.Add("swapOnMirror", &ControlLayout::swapOnMirror);
   f.Add("holdsThrottle", &ControlLayout::holdsThrottle);
+  f.Add("throttleControl", &ControlLayout::throttleControl);
   f.Add("appliesStored", &ControlLayout::appliesStored);
 }
 
@@ -328,7 +329,13 @@ void ControlLayout::OnFrameTick() {
   // reverses it as the pedals alone would; letting go of the brake drives on.
   Input& input = Input::Of(engine());
   const bool braking = input.Axis("Brake") > 0.1f;
-  input.SetAxis("Throttle", braking ? 0.f : 1.f, InputSource::Assist);
+  bool reachable = true;
+  if (GameObject* g = throttleControl.get()) {
+    const Button* pedal = g->GetComponent<Button>();
+    UiSystem* ui = UiSystem::Of(engine());
+    reachable = pedal && pedal->interactable && (!ui || ui->PressReaches(*pedal));
+  }
+  input.SetAxis("Throttle", braking || !reachable ? 0.f : 1.f, InputSource::Assist);
   holding_ = true;
 }
 

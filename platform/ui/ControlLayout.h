@@ -106,6 +106,9 @@ class ControlLayout : public Component {
   std::vector<Ref<GameObject>> controls;
   std::vector<std::string> swapOnMirror;  // pairs of names whose places swap when mirrored
   bool holdsThrottle = false;  // the driving group: holds the throttle when the option is on
+  /// The pedal the option stands in for: the throttle is held only while a finger could press
+  /// it (shown, usable, no panel over it), so a race's start cover or the pause panel stops it.
+  Ref<GameObject> throttleControl;
   /// Places the controls as stored when the group shows. Off for the editor's copies, whose
   /// layout the editor keeps (unsaved changes must survive a switch of tabs).
   bool appliesStored = true;

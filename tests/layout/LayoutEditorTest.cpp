@@ -355,9 +355,31 @@ TEST_F(ArrangeControls, AutoGasHoldsTheThrottleUntilTheBrakeIsPressed) {
   in.SetAxis("Brake", 0);
   Frame();
   EXPECT_EQ(in.Axis("Throttle"), 1);
+  // It stands for a thumb on the gas: nothing a thumb could not press.
+  Press("/Canvas/PauseButton");
+  Frame();
+  EXPECT_EQ(in.Axis("Throttle"), 0) << "under the pause panel";
+  Press("/Canvas/PausePanel/Box/Resume");
+  Frame();
+  EXPECT_EQ(in.Axis("Throttle"), 1);
   Call("/Level:CityManager.Quit(1)");
   Play(0.2);
   EXPECT_EQ(in.Axis("Throttle"), 0) << "leaving the level lets go";
+
+  // A race's start: the cover over the controls holds the car until GO.
+  Restart(dir);
+  Open(7);
+  const auto* racer = engine().FindComponent<cd::VehicleController>();
+  ASSERT_NE(racer, nullptr);
+  const cd::Vec3 start = racer->gameObject().Position();
+  Play(1.5);
+  ASSERT_TRUE(Shown("/Canvas/Controls/StartCover"));
+  EXPECT_EQ(game->input().Axis("Throttle"), 0);
+  EXPECT_LT(glm::length(racer->gameObject().Position() - start), 0.2f) << "no jump start";
+  while (Shown("/Canvas/Controls/StartCover") && engine().time.levelTime < 10) Frame();
+  Play(1.0);
+  EXPECT_EQ(game->input().Axis("Throttle"), 1);
+  EXPECT_GT(racer->Speed(), 5) << "off at GO";
 }
 
 }  // namespace

@@ -46,9 +46,12 @@ DRIVE_CONTROLS = ["SteerButtons/Left", "SteerButtons/Right", "SteerWheel", "Gas"
 
 
 def control_layout(root="/Canvas/Controls", pause="/Canvas/PauseButton", holds_throttle=True):
-    return comp("ControlLayout", controlSet="DriveButtons", wheelControlSet="DriveWheel",
-                controls=[root + "/" + c for c in DRIVE_CONTROLS] + [pause],
-                swapOnMirror=["Left", "Right"], holdsThrottle=holds_throttle)
+    c = comp("ControlLayout", controlSet="DriveButtons", wheelControlSet="DriveWheel",
+             controls=[root + "/" + c for c in DRIVE_CONTROLS] + [pause],
+             swapOnMirror=["Left", "Right"], holdsThrottle=holds_throttle)
+    if holds_throttle:
+        c["throttleControl"] = root + "/Gas"
+    return c
 
 
 def top_bar(extra=()):
