@@ -74,6 +74,20 @@ bool LoadEvents(const std::string& path, std::vector<TimedEvent>& out, std::stri
         }
         t.hold = h.get<double>();
       }
+      if (e.contains("to")) {
+        const json& to = e["to"];
+        if (!t.atPoint || t.hold <= 0 || !to.is_array() || to.size() != 2 || !to[0].is_number() ||
+            !to[1].is_number() ||
+            !(std::fabs(to[0].get<double>()) < 1e6 && std::fabs(to[1].get<double>()) < 1e6)) {
+          error = where +
+                  "expected \"to\": a screen point [x, y] for a press at a point with a "
+                  "\"hold\"";
+          return false;
+        }
+        t.moves = true;
+        t.to[0] = to[0].get<float>();
+        t.to[1] = to[1].get<float>();
+      }
     } else if (e.contains("axis")) {
       t.kind = TimedEvent::Kind::Axis;
       t.text = text("axis");

@@ -10,6 +10,8 @@
 //   {"frame": 90, "press": [960, 540]}                          press at a screen point, as a
 //                                                               finger would (pixels of the
 //                                                               screen; headless 1920 × 1080)
+//   {"frame": 90, "press": [300, 900], "hold": 1, "to": [700, 600]}  a finger held and moved
+//                                                               evenly to `to` over the hold
 //   {"time": 3.0, "axis": "Throttle", "value": 1}               set an input axis
 //   {"frame": 10, "network": "off"}                             make the network go off or on
 //   {"frame": 30, "key": "Escape"}                              press a key (an SDL key name)
@@ -27,12 +29,15 @@ struct TimedEvent {
   bool on = false;       // network
   bool atPoint = false;  // a press at `point` rather than of the button at `text`
   float point[2] = {0, 0};
-  double hold = 0;  // seconds of real time a press is held; 0: a tap
+  double hold = 0;     // seconds of real time a press is held; 0: a tap
+  bool moves = false;  // a held press at a point that moves to `to` over the hold
+  float to[2] = {0, 0};
 };
 
 /// A press being held, let go once the simulated real time reaches `until`.
 struct HeldPress {
   double until = 0;
+  double since = 0;  // when it went down
   TimedEvent event;
   long long pointer = 0;  // the finger, for presses at a point
 };

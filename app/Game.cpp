@@ -13,6 +13,7 @@
 #include "platform/storage/DailyRuns.h"
 #include "platform/storage/StoredSettings.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ControlLayoutStore.h"
 #include "platform/ui/OnScreenControls.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/vehicle/DriverInput.h"
@@ -43,6 +44,8 @@ Game::Game(const GameOptions& o) : vsync_(o.vsync), dataDir_(o.dataDir) {
   engine.AddSubsystem(store_.get());
   dailyRuns_ = std::make_unique<cd::DailyRuns>(*store_);
   engine.Provide(dailyRuns_.get());
+  controlLayouts_ = std::make_unique<cd::ControlLayoutStore>(*store_);
+  engine.Provide(controlLayouts_.get());
   physics_ = std::make_unique<cd::PhysicsWorld>();
   physics_->Install(engine);
   input_ = std::make_unique<cd::Input>(engine);
@@ -174,6 +177,8 @@ Game::~Game() {
   physics_.reset();
   engine.Provide<cd::DailyRuns>(nullptr);
   dailyRuns_.reset();
+  engine.Provide<cd::ControlLayoutStore>(nullptr);
+  controlLayouts_.reset();
   engine.RemoveSubsystem(store_.get());
   engine.Provide<cd::StoredSettings>(nullptr);
   engine.Provide<cd::RunMode>(nullptr);

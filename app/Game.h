@@ -19,6 +19,7 @@ class UiSystem;
 class Display;
 class Renderer;
 class DailyRuns;
+class ControlLayoutStore;
 struct DriverInput;
 }  // namespace cd
 union SDL_Event;
@@ -85,6 +86,7 @@ class Game {
   cd::RunMode mode_;
   std::unique_ptr<cd::StoredSettings> store_;
   std::unique_ptr<cd::DailyRuns> dailyRuns_;
+  std::unique_ptr<cd::ControlLayoutStore> controlLayouts_;
   std::unique_ptr<cd::Audio> audio_;
   std::unique_ptr<cd::PhysicsWorld> physics_;
   std::unique_ptr<cd::Input> input_;

@@ -1,6 +1,7 @@
 // citydrive: plays the game in a window, or, where there is no display, runs the headless demo.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -135,7 +136,9 @@ void FeedKey(Game& game, int scancode, bool down) {
 // Lets go of a press: of its button (found again, it may have gone) or of its finger.
 void Release(const HeldPress& h, Game& game) {
   if (h.event.atPoint) {
-    game.ui().PointerUp({h.event.point[0], h.event.point[1]}, h.pointer);
+    const TimedEvent& e = h.event;
+    game.ui().PointerUp(e.moves ? cd::Vec2(e.to[0], e.to[1]) : cd::Vec2(e.point[0], e.point[1]),
+                        h.pointer);
     return;
   }
   cd::GameObject* o = game.engine.FindPath(h.event.text);
@@ -144,7 +147,7 @@ void Release(const HeldPress& h, Game& game) {
 
 // A press of a button or at a screen point, held for its time or let go at once (a tap).
 void ApplyPress(const TimedEvent& e, Game& game, double now, std::vector<HeldPress>& held) {
-  HeldPress h{now + e.hold, e, 0};
+  HeldPress h{now + e.hold, now, e, 0};
   if (e.atPoint) {
     static long long nextFinger = 1000;  // apart from the mouse and real fingers
     h.pointer = nextFinger++;
@@ -327,6 +330,13 @@ int main(int argc, char** argv) {
         Apply(e, game, keysUp);
       e.frame = -2;
     }
+    // A finger that moves goes evenly from its point to its end over the hold.
+    for (const HeldPress& h : held)
+      if (h.event.moves) {
+        const double t = std::clamp((simulated - h.since) / h.event.hold, 0.0, 1.0);
+        const cd::Vec2 a(h.event.point[0], h.event.point[1]), b(h.event.to[0], h.event.to[1]);
+        game.ui().PointerMove(a + (b - a) * float(t), h.pointer);
+      }
     for (size_t i = 0; i < held.size();)
       if (held[i].until <= simulated + 1e-9) {
         Release(held[i], game);

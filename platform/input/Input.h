@@ -39,7 +39,8 @@ union SDL_Event;
 
 namespace cd {
 
-enum class InputSource { Screen, Keyboard, Mouse, Gamepad, Count };
+// Assist: what the game holds for the player (the throttle of the drive-on-by-itself option).
+enum class InputSource { Screen, Keyboard, Mouse, Gamepad, Assist, Count };
 
 class Input : public Subsystem {
  public:

@@ -157,6 +157,11 @@ TEST_F(Runner, EventsHoldPressesAndPressAtScreenPoints) {
            Case{R"([{"frame": 5, "press": [1440, 540]}])", false, true},
            Case{R"([{"frame": 5, "press": [480, 540], "hold": 100}])", true, false},
            Case{R"([{"frame": 5, "press": [480, 540], "hold": 0.1}])", false, false},
+           // A finger that moves: lifted off the button it went down on, it is no tap.
+           Case{R"([{"frame": 5, "press": [1440, 540], "hold": 0.1, "to": [480, 540]}])", false,
+                false},
+           Case{R"([{"frame": 5, "press": [1440, 540], "hold": 0.1, "to": [1200, 200]}])", false,
+                true},
        }) {
     const Outcome r = Citydrive("--headless --dt 0.02 --frames 20 " + Data() + " --scene-file " +
                                 scene + " --events " + File("events.json", c.events) + " --dump " +
@@ -169,7 +174,8 @@ TEST_F(Runner, EventsHoldPressesAndPressAtScreenPoints) {
   }
   for (const char* wrong :
        {R"([{"frame": 1, "press": [1]}])", R"([{"frame": 1, "press": "/Canvas/Hold", "hold": -1}])",
-        R"([{"frame": 1, "axis": "Throttle", "value": 1e39}])"}) {
+        R"([{"frame": 1, "axis": "Throttle", "value": 1e39}])",
+        R"([{"frame": 1, "press": [5, 5], "to": [1, 2]}])"}) {
     const Outcome r = Citydrive("--headless --frames 1 " + Data() + " --scene-file " + scene +
                                 " --events " + File("wrong.json", wrong));
     EXPECT_EQ(r.exitCode, 2) << wrong << "\n" << r.out;

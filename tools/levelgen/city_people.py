@@ -251,13 +251,18 @@ def arm_walker(s, walker="/OnFootPlayer", hud_path="/Canvas/OnFootHUD"):
                                               pivot=(0, 0.5)), radius=7)
              for i in range(MAG_SIZE)]
     # The canvas is built already: these keep clear of the notch as its own controls do.
+    component(hud_obj, "ControlLayout")["controls"].append(hud_path + "/Reload")
     hud_obj["children"] += keep_clear_of_notch([
-        button("Reload", "RELOAD", rect((1, 1), pos=(-640, -300), size=(170, 160)),
-               on_click=[shoot_path + ":PlayerShoot.ReloadGun"], colour="#27344d", size=30),
+        reload_button(shoot_path),
         panel("Ammo", colour="#0b1220", alpha=0.55, blocks=False,
               r=rect((1, 1), pos=(-420, -480), size=(MAG_SIZE * 25 + 14, 60), pivot=(1, 1)),
               radius=14, children=icons),
     ])
+
+
+def reload_button(shoot_path):
+    return button("Reload", "RELOAD", rect((1, 1), pos=(-640, -300), size=(170, 160)),
+                  on_click=[shoot_path + ":PlayerShoot.ReloadGun"], colour="#27344d", size=30)
 
 
 def add(s):

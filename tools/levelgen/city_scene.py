@@ -597,13 +597,22 @@ def joystick(name, r, device_x, device_y, extra=()):
                             comp("JoystickPad")] + list(extra))
 
 
+# The walker's controls the player may arrange (the menu's "Arrange controls"), by name.
+ON_FOOT_CONTROLS = ["MoveJoystick", "LookJoystick", "Punch", "Shoot", "GetIn"]
+
+
+def on_foot_layout(root="/Canvas/OnFootHUD", pause="/Canvas/PauseButton"):
+    return comp("ControlLayout", controlSet="OnFoot",
+                controls=[root + "/" + c for c in ON_FOOT_CONTROLS] + [pause])
+
+
 def on_foot_hud():
     """Coins, health, the two joysticks, punch, shoot, get in, and the crosshair."""
     P = "/OnFootPlayer"
     segments = [image("Segment%d" % k, ["#e8492b", "#f08a24", "#f2c12e", "#9bd13a", "#2ecc71"][k],
                       rect((0, 0.5), pos=(12 + k * 74, 0), size=(66, 34), pivot=(0, 0.5)), radius=8)
                 for k in range(5)]
-    return obj("OnFootHUD", comps=[stretch()], children=[
+    return obj("OnFootHUD", comps=[stretch(), on_foot_layout()], children=[
         panel("CoinBox", colour="#0b1220", alpha=0.6, blocks=False,
               r=rect((0, 0), pos=(30, 30), size=(330, 110)), children=[
                   image("Coin", "#e2b23a", rect((0, 0.5), pos=(20, 0), size=(64, 64), pivot=(0, 0.5)),

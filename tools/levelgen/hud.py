@@ -22,7 +22,7 @@ def driving_controls(extra=()):
     ])
     wheel = obj("SteerWheel", comps=[rect((0, 1), pos=(60, -40), size=(400, 400)),
                                      comp("OnScreenSteeringWheel")])
-    return obj("Controls", comps=[stretch()], children=[
+    return obj("Controls", comps=[stretch(), control_layout()], children=[
         steer_buttons, wheel,
         obj("SteeringSwitch", comps=[comp("SteeringControlSwitch",
                                           buttons="/Canvas/Controls/SteerButtons",
@@ -37,6 +37,21 @@ def driving_controls(extra=()):
         axis_button("Horn", "HORN", "CarHorn", 1, rect((1, 1), pos=(-40, -360), size=(200, 160),
                                                        pivot=(1, 1)), "#d68910", size=36),
     ] + list(extra))
+
+
+# The player's arrangement of the driving controls (the menu's "Arrange controls"): stored by
+# control name, one set with the steering buttons and one with the wheel.
+DRIVE_CONTROLS = ["SteerButtons/Left", "SteerButtons/Right", "SteerWheel", "Gas", "Brake",
+                  "Handbrake", "Horn"]
+
+
+def control_layout(root="/Canvas/Controls", pause="/Canvas/PauseButton", holds_throttle=True):
+    c = comp("ControlLayout", controlSet="DriveButtons", wheelControlSet="DriveWheel",
+             controls=[root + "/" + c for c in DRIVE_CONTROLS] + [pause],
+             swapOnMirror=["Left", "Right"], holdsThrottle=holds_throttle)
+    if holds_throttle:
+        c["throttleControl"] = root + "/Gas"
+    return c
 
 
 def top_bar(extra=()):

@@ -1,6 +1,10 @@
 """The main menu: the showroom with its turntable, the wallet, paint, settings and the levels."""
+import json
+
 from kit import *  # noqa: F401,F403
 import hud
+import city_people
+import city_scene
 from scenes import (CARS, CAR_NAMES, PRICES, HIGHWAY_PLATES, HIGHWAY_POOLED, CITY, DRIFT_POINTS,
                     DRIFT_COINS, RACE_OPPONENT, RACE_TIMED, PARKING, ad_service)
 
@@ -34,6 +38,134 @@ def car_group(i):
                                      colour="#e8a317", size=60),
                           ]))
     return obj("Car%dButtons" % i, comps=[stretch()], children=kids, active=(i == 0))
+
+
+# Arrange controls ------------------------------------------------------------------------------
+
+A = "/Canvas/Arrange"
+EDITOR = A + "/Surface:LayoutEditor"
+# The copies only show where a control goes: they do nothing and read no input.
+PASSIVE = {"Joystick", "OnScreenJoystick", "PlayerShoot", "SteeringControlSwitch", "ControlLayout"}
+
+
+def passive(o):
+    """A copy of HUD object `o` that is drawn as in the level and does nothing when touched."""
+    o = json.loads(json.dumps(o))
+    o["components"] = [c for c in o.get("components", []) if c["type"] not in PASSIVE]
+    for c in o["components"]:
+        for k in ("onClick", "onPress", "onRelease", "hotkey"):
+            c.pop(k, None)
+        if c["type"] == "OnScreenAxisButton":
+            c["axis"] = ""
+    o["active"] = True
+    o.pop("active")
+    if o.get("children"):
+        o["children"] = [passive(c) for c in o["children"]]
+    return o
+
+
+def ghost(o):
+    """A passive copy of `o` at half its strength: shown, but not one of the controls."""
+    o = passive(o)
+    for c in o.get("components", []):
+        for k in ("colour", "outlineColour"):
+            if k in c:
+                c[k] = c[k][:3] + [round(c[k][3] * 0.5, 3)]
+    o["children"] = [ghost(c) for c in o.get("children", [])] or None
+    if o["children"] is None:
+        del o["children"]
+    return o
+
+
+def named(objects, name):
+    return next(o for o in objects if o["name"] == name)
+
+
+def editor_sets():
+    """The three control sets as the levels build them, each a group with its ControlLayout."""
+    drive = hud.driving_controls()["children"]
+    pause = passive(named(hud.top_bar(), "PauseButton"))
+    steer = passive(named(drive, "SteerButtons"))
+    pedals = [passive(named(drive, n)) for n in ("Gas", "Brake", "Handbrake", "Horn")]
+    buttons = hud.control_layout(root=A + "/DriveButtons", pause=A + "/DriveButtons/PauseButton",
+                                 holds_throttle=False)
+    buttons["controls"] = [c for c in buttons["controls"] if not c.endswith("/SteerWheel")]
+    wheel = hud.control_layout(root=A + "/DriveWheel", pause=A + "/DriveWheel/PauseButton",
+                               holds_throttle=False)
+    wheel["controlSet"] = "DriveWheel"
+    del wheel["wheelControlSet"]
+    wheel["controls"] = [c for c in wheel["controls"] if "/SteerButtons/" not in c]
+    foot_hud = city_scene.on_foot_hud()["children"]
+    foot = [passive(named(foot_hud, n)) for n in city_scene.ON_FOOT_CONTROLS]
+    foot.append(passive(city_people.reload_button("")))
+    foot_layout = city_scene.on_foot_layout(root=A + "/OnFoot", pause=A + "/OnFoot/PauseButton")
+    foot_layout["controls"].insert(-1, A + "/OnFoot/Reload")
+    # What else the levels show there, for the player to arrange around (not arranged itself).
+    top = hud.top_bar()
+    drive_ghosts = [ghost(named(top, n)) for n in ("DistanceBox", "Speed")]
+    foot_ghosts = [ghost(named(foot_hud, n)) for n in ("CoinBox", "Health", "Crosshair")]
+    groups = [
+        ("DriveButtons", drive_ghosts + [steer] + pedals, buttons),
+        ("DriveWheel", drive_ghosts + [passive(named(drive, "SteerWheel"))] + pedals, wheel),
+        ("OnFoot", foot_ghosts + foot, foot_layout),
+    ]
+    out = []
+    for name, children, layout in groups:
+        layout["appliesStored"] = False
+        out.append(obj(name, comps=[stretch(), layout],
+                       children=json.loads(json.dumps(children)) + [json.loads(json.dumps(pause))]))
+    return out
+
+
+def arrange_editor():
+    """"Arrange controls": the driving HUD (buttons or wheel) and the on-foot HUD over a dimmed
+    street, a tab for each, and a bar to mirror, reset, size, fade and leave."""
+    B = A + "/Bar/"
+    sets = editor_sets()
+    street = [
+        image("Sky", "#2b3a57", rect((0, 0), (1, 0.45), pivot=(0.5, 0.5), size=(0, 0)), radius=0),
+        image("Road", "#3b3f46", rect((0, 0.45), (1, 1), pivot=(0.5, 0.5), size=(0, 0)), radius=0),
+    ] + [image("Dash%d" % k, "#e8e8e4", rect((k / 6.0 + 1 / 12.0, 0.72), size=(140, 16)), radius=4)
+         for k in range(6)] + [
+        image("Dim", "#050a14", stretch(), alpha=0.45, radius=0),
+    ]
+    tabs = [("TabButtons", "BUTTONS", 0.1), ("TabWheel", "WHEEL", 0.27), ("TabOnFoot", "ON FOOT", 0.44)]
+    bar = panel("Bar", colour="#142036", alpha=0.94, r=rect((0.5, 0), pos=(0, 16), size=(1240, 300)),
+                border="#ffb21e", children=[
+                    button(n, t, rect((x, 0.18), size=(200, 72)), on_click=[EDITOR + ".ShowSet(%d)" % i],
+                           colour="#1f7ae0", size=30, children=[chosen_ring(margin=6)])
+                    for i, (n, t, x) in enumerate(tabs)
+                ] + [
+                    button("Mirror", "MIRROR", rect((0.63, 0.18), size=(200, 72)),
+                           on_click=[EDITOR + ".Mirror"], colour="#5d6d7e", size=30),
+                    button("Reset", "RESET", rect((0.8, 0.18), size=(200, 72)),
+                           on_click=[EDITOR + ".Reset"], colour="#c0392b", size=30),
+                    label("Selected", "TOUCH A CONTROL", rect((0.29, 0.5), size=(660, 60)), size=30,
+                          colour="#ffb21e", fit=True),
+                    button("AutoGas", "AUTO GAS: OFF", rect((0.68, 0.5), size=(300, 72)),
+                           on_click=[EDITOR + ".ToggleAutoThrottle"], colour="#d68910", size=28),
+                    button("Done", "DONE", rect((0.9, 0.5), size=(190, 72)),
+                           on_click=[EDITOR + ".Done", A + OFF, "/Canvas/Settings" + ON],
+                           colour="#1f9d4c", size=32, hotkey="Pause"),
+                    label("SizeCaption", "SIZE", rect((0.07, 0.82), size=(150, 50)), size=28),
+                    obj("SizeSlider", comps=[rect((0.29, 0.82), size=(400, 60)),
+                                             comp("LayoutSlider")]),
+                    label("OpacityCaption", "OPACITY", rect((0.55, 0.82), size=(200, 50)), size=28),
+                    obj("OpacitySlider", comps=[rect((0.79, 0.82), size=(400, 60)),
+                                                comp("LayoutSlider")]),
+                ])
+    hint = label("Hint", "DRAG A CONTROL  -  A SECOND FINGER RESIZES IT", rect((0.5, 0), pos=(0, 340),
+                 size=(1240, 50)), size=28, colour="#d6e4ff")
+    surface = obj("Surface", comps=[stretch(), comp(
+        "LayoutEditor", layouts=[A + "/" + g["name"] for g in sets],
+        tabMarks=[B + n + "/Chosen" for n, _, _ in tabs], keepClear=[A + "/Bar"],
+        secondFinger=A + "/Surface/SecondFinger", sizeSlider=B + "SizeSlider",
+        opacitySlider=B + "OpacitySlider", selectedText=B + "Selected", mirrorButton=B + "Mirror",
+        autoThrottleButton=B + "AutoGas")],
+        children=[obj("SecondFinger", active=False, comps=[stretch(), comp("LayoutPinch")])])
+    return obj("Arrange", active=False, comps=[stretch(), comp("Image", colour=hexcol("#000000", 0.0),
+                                                               shape="rect", blocksPointer=True)],
+               children=street + [hint] + sets + [surface, bar])
 
 
 def chosen_ring(shape="rounded", radius=33, margin=7):
@@ -346,9 +478,12 @@ def menu():
                   button("DriftStyle", "DRIFT", rect((0.82, 0.56), size=(230, 160)),
                          on_click=[MM + ".DriveStyleSelect(2)"], colour="#d68910", size=34,
                          children=[chosen_ring()]),
-                  button("Website", "OUR WEBSITE", rect((0.3, 0.73), size=(440, 160)),
+                  button("Arrange", "ARRANGE CONTROLS", rect((0.24, 0.73), size=(520, 160)),
+                         on_click=["/Canvas/Settings" + OFF, "/Canvas/Arrange" + ON],
+                         colour="#2471a3", size=36),
+                  button("Website", "OUR WEBSITE", rect((0.605, 0.73), size=(340, 160)),
                          on_click=[MM + ".OpenURL(https://citydrive.example.org)"], colour="#5d6d7e", size=36),
-                  button("Exit", "EXIT GAME", rect((0.7, 0.73), size=(440, 160)),
+                  button("Exit", "EXIT GAME", rect((0.86, 0.73), size=(290, 160)),
                          on_click=[MM + ".ExitFromGame"], colour="#c0392b", size=36),
                   button("Close", "CLOSE", rect((0.5, 0.895), size=(360, 160)),
                          on_click=["/Canvas/Settings" + OFF], colour="#27344d", size=38,
@@ -377,7 +512,8 @@ def menu():
     stats["components"].append(comp("MenuStats", HighestDistanceText="/Canvas/Stats/Box/HighestDistance",
                                     TotalDistanceText="/Canvas/Stats/Box/TotalDistance",
                                     HighestSpeedText="/Canvas/Stats/Box/HighestSpeed"))
-    s.add(canvas([start, car_select, drive_mode, settings, stats, hud.loading_panel(), hud.fade_overlay()]))
+    s.add(canvas([start, car_select, drive_mode, settings, stats, arrange_editor(), hud.loading_panel(),
+                  hud.fade_overlay()]))
 
     s.add(obj("Menu", comps=[
         comp("MenuManager", Cars=["/Showroom/Turntable/Car%d" % i for i in range(4)],
