@@ -153,20 +153,35 @@ void SaveControlLayout(Engine& engine, const std::string& set, const ControlSetL
 
 namespace {
 
-// The rect the control's parent had in the last layout: the nearest object above with a UiRect;
-// the whole screen under a Canvas.
-Rect ParentRect(const GameObject& o) {
-  for (const GameObject* p = o.Parent(); p; p = p->Parent()) {
-    if (const UiRect* r = p->GetComponent<UiRect>()) return r->screenRect;
-    if (p->GetComponent<Canvas>()) {
-      if (const UiSystem* ui = UiSystem::Of(p->engine())) {
-        const Insets& in = ui->Metrics().safe;
-        const Rect safe = ui->SafeRect();
-        return {{0, 0}, {safe.max.x + in.right, safe.max.y + in.bottom}};
-      }
-    }
-  }
-  return {};
+// The rect `r` is placed in: its parent's, cut to the safe rect when it keeps out of a notch.
+Rect Within(const UiRect& r, const Rect& parent, const UiSystem& ui) {
+  if (!r.safeArea) return parent;
+  const Rect safe = ui.SafeRect();
+  Rect within;
+  within.min = glm::max(parent.min, safe.min);
+  within.max = glm::max(within.min, glm::min(parent.max, safe.max));
+  return within;
+}
+
+struct Placed {
+  Rect rect;
+  float scale = 1;
+};
+
+// Where the layout puts `o` (the whole screen for none) and the scale its children take, worked
+// out from the screen down as UiSystem::Layout does it: a group that has only just been shown has
+// no screen rect of its own yet, and the screen may have changed since the last layout.
+Placed PlaceOf(const GameObject* o, const UiSystem& ui) {
+  const Insets& in = ui.Metrics().safe;
+  const Rect safe = ui.SafeRect();
+  const Vec2 screen(safe.max.x + in.right, safe.max.y + in.bottom);
+  if (!o) return {{{0, 0}, screen}, screen.y / 1080.f};
+  const Placed p = PlaceOf(o->Parent(), ui);
+  if (const Canvas* c = o->GetComponent<Canvas>())
+    return {{{0, 0}, screen}, c->ScaleFor(int(std::lround(screen.x)), int(std::lround(screen.y)))};
+  if (const UiRect* r = o->GetComponent<UiRect>())
+    return {r->Place(Within(*r, p.rect, ui), p.scale), p.scale};
+  return p;
 }
 
 // The HUD's own values, mirrored about the parent's vertical centre line.
@@ -276,17 +291,23 @@ void Values(const ControlLayout::Control& c, const ControlLayout::Control& base,
 
 }  // namespace
 
+Rect LaidOutRect(const GameObject& o, const UiSystem& ui) {
+  return PlaceOf(&o, ui).rect;
+}
+
 Rect ControlLayout::ScreenRectFor(size_t i, const ControlAdjust& adjust, bool mirrored) const {
   const Control& c = controls_.at(i);
   const int partner = mirrored ? IndexOf(MirrorPartner(c.name)) : -1;
   const Control& base = partner >= 0 ? controls_[size_t(partner)] : c;
   GameObject* o = c.object.get();
-  if (!o || !c.rect) return {};
+  const UiSystem* ui = UiSystem::Of(engine());
+  if (!o || !c.rect || !ui) return {};
   Vec2 anchorMin, anchorMax, pivot, position, size;
   Values(c, base, adjust, mirrored, anchorMin, anchorMax, pivot, position, size);
-  // As UiRect::Place does it.
-  const Rect parent = ParentRect(*o);
-  const float s = c.rect->scale;
+  // As UiSystem::Layout places it, inside the safe rect for a control that keeps out of a notch.
+  const Placed placed = PlaceOf(o->Parent(), *ui);
+  const Rect parent = Within(*c.rect, placed.rect, *ui);
+  const float s = placed.scale;
   const Vec2 a0 = parent.min + anchorMin * parent.Size();
   const Vec2 a1 = parent.min + anchorMax * parent.Size();
   const Vec2 extent = (a1 - a0) + size * s;
@@ -294,6 +315,138 @@ Rect ControlLayout::ScreenRectFor(size_t i, const ControlAdjust& adjust, bool mi
   r.min = a0 + pivot * (a1 - a0) + position * s - pivot * extent;
   r.max = r.min + extent;
   return r;
+}
+
+float ControlLayout::ScaleOf(size_t i) const {
+  const GameObject* o = controls_.at(i).object.get();
+  const UiSystem* ui = UiSystem::Of(engine());
+  const float s = o && ui ? PlaceOf(o->Parent(), *ui).scale : 1.f;
+  return s > 0 ? s : 1.f;
+}
+
+void ControlLayout::SizeRange(size_t i, float minimumMillimetres, float maximumScreenShare,
+                              float& lo, float& hi) const {
+  const Control& c = controls_.at(i);
+  const float s = ScaleOf(i);
+  const UiSystem* ui = UiSystem::Of(engine());
+  const float minPx = ui ? ui->MillimetresToPixels(minimumMillimetres) : 57.f;
+  const Rect safe = ui ? ui->SafeRect() : Rect{{0, 0}, {1920, 1080}};
+  const float screenH = safe.max.y + (ui ? ui->Metrics().safe.bottom : 0);
+  const float small = std::max(1.f, std::min(c.size.x, c.size.y) * s);
+  const float large = std::max(1.f, std::max(c.size.x, c.size.y) * s);
+  lo = std::clamp(minPx / small, kLayoutMinSize, kLayoutMaxSize);
+  hi = std::clamp(maximumScreenShare * screenH / large, kLayoutMinSize, kLayoutMaxSize);
+  // Never larger than the safe area either.
+  hi = std::min({hi, safe.Size().x / std::max(1.f, c.size.x * s),
+                 safe.Size().y / std::max(1.f, c.size.y * s)});
+  if (hi < lo) hi = lo;
+}
+
+namespace {
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+// The place for a rect of `want`'s size nearest to `want`, inside `box` and on none of `taken`;
+// false when there is none. The nearest place lies, on each axis, at `want` itself, at an edge of
+// the box or just beside an edge of one of the others, so only those are tried.
+bool NearestFree(const Rect& want, const Rect& box, const std::vector<Rect>& taken, Rect& out) {
+  // A pixel apart, so the layout's own rounding never makes neighbours touch.
+  constexpr float kGap = 1;
+  const Vec2 size = want.Size();
+  std::vector<float> xs{want.min.x, box.min.x, box.max.x - size.x};
+  std::vector<float> ys{want.min.y, box.min.y, box.max.y - size.y};
+  for (const Rect& t : taken) {
+    xs.insert(xs.end(), {t.min.x - size.x - kGap, t.max.x + kGap});
+    ys.insert(ys.end(), {t.min.y - size.y - kGap, t.max.y + kGap});
+  }
+  float best = INFINITY;
+  for (float x : xs)
+    for (float y : ys) {
+      const Vec2 at(std::clamp(x, box.min.x, std::max(box.min.x, box.max.x - size.x)),
+                    std::clamp(y, box.min.y, std::max(box.min.y, box.max.y - size.y)));
+      const Rect r{at, at + size};
+      const float d = glm::length(at - want.min);
+      if (d >= best) continue;
+      if (std::any_of(taken.begin(), taken.end(), [&](const Rect& t) { return Overlap(r, t); }))
+        continue;
+      best = d;
+      out = r;
+    }
+  return best < INFINITY;
+}
+
+}  // namespace
+
+ControlSetLayout ControlLayout::Fit(const ControlSetLayout& layout,
+                                    const std::vector<Rect>& keepClear, float minimumMillimetres,
+                                    float maximumScreenShare) const {
+  const UiSystem* ui = UiSystem::Of(engine());
+  if (!ui) return layout;
+  const Rect safe = ui->SafeRect();
+  ControlSetLayout out = layout;
+  struct Item {
+    size_t i;
+    ControlAdjust adjust;
+    Rect at;     // where the layout puts it, kept to the safe rect
+    Rect asked;  // where the layout puts it before that
+    bool home;   // at the HUD's own place and size (mirrored or not)
+    bool pushed;  // it had to come in from off the safe rect
+    bool shown;   // hidden controls (the other steering, a reload with no gun) take no room
+  };
+  std::vector<Item> items;
+  for (size_t i = 0; i < controls_.size(); ++i) {
+    const Control& c = controls_[i];
+    if (!c.object.get() || !c.rect) continue;
+    auto it = layout.controls.find(c.name);
+    Item item{i,     it == layout.controls.end() ? ControlAdjust{} : it->second,
+              {},    {},
+              false, false,
+              c.object->ActiveInScene()};
+    item.home = item.adjust.offset == Vec2(0) && item.adjust.size == 1;
+    // A size chosen on another screen keeps to this one's limits (a control made as small as a
+    // low-density screen allows would be too small to hit on a dense one); the HUD's own size
+    // is the HUD's affair.
+    if (!item.home) {
+      float lo = 1, hi = 1;
+      SizeRange(i, minimumMillimetres, maximumScreenShare, lo, hi);
+      item.adjust.size = std::clamp(item.adjust.size, lo, hi);
+    }
+    item.asked = ScreenRectFor(i, item.adjust, layout.mirrored);
+    const Vec2 size = item.asked.Size();
+    Vec2 at = item.asked.min;
+    at.x = std::clamp(at.x, safe.min.x, std::max(safe.min.x, safe.max.x - size.x));
+    at.y = std::clamp(at.y, safe.min.y, std::max(safe.min.y, safe.max.y - size.y));
+    item.at = {at, at + size};
+    item.pushed = at != item.asked.min;
+    if (item.pushed) item.home = false;
+    items.push_back(item);
+  }
+  // Those that stay where they were put first: a control brought in from off the screen finds
+  // room around them rather than pushing them about.
+  std::stable_partition(items.begin(), items.end(), [](const Item& t) { return !t.pushed; });
+  std::vector<Rect> taken = keepClear;
+  std::vector<bool> takenHome(keepClear.size(), false);
+  for (Item& item : items) {
+    bool clash = false;
+    for (size_t k = 0; k < taken.size() && item.shown && !clash; ++k)
+      // Two controls the HUD itself puts together (shown one at a time) stay as it has them.
+      clash = Overlap(item.at, taken[k]) && !(item.home && takenHome[k]);
+    if (clash) {
+      Rect free;
+      if (NearestFree(item.at, safe, taken, free)) item.at = free;
+    }
+    if (item.shown) {
+      taken.push_back(item.at);
+      takenHome.push_back(item.home && !clash);
+    }
+    const Control& c = controls_[item.i];
+    if (item.at.min != item.asked.min) item.adjust.offset += (item.at.min - item.asked.min) / ScaleOf(item.i);
+    if (layout.controls.count(c.name) || !(item.adjust == ControlAdjust{}))
+      out.controls[c.name] = item.adjust;
+  }
+  return out;
 }
 
 void ControlLayout::Apply(const ControlSetLayout& layout) {
@@ -313,12 +466,33 @@ void ControlLayout::Apply(const ControlSetLayout& layout) {
 
 void ControlLayout::ApplyStored() {
   if (!appliesStored) return;
-  Apply(LoadControlLayout(engine(), ActiveSet()));
+  Capture();
+  // Kept to this screen: a layout arranged on another shape of screen may put a control off this
+  // one, under its notch or on another control.
+  Apply(Fit(LoadControlLayout(engine(), ActiveSet())));
+  if (const UiSystem* ui = UiSystem::Of(engine())) {
+    fittedSafe_ = ui->SafeRect();
+    fittedDpi_ = ui->Metrics().dpi;
+  }
+  fittedShown_ = ShownNow();
+}
+
+std::vector<bool> ControlLayout::ShownNow() const {
+  std::vector<bool> shown;
+  for (const Control& c : controls_) shown.push_back(c.object.get() && c.object->ActiveInScene());
+  return shown;
 }
 
 // Auto throttle -----------------------------------------------------------------------------
 
 void ControlLayout::OnFrameTick() {
+  // A phone turned round, a window resized, or a control shown or hidden (the steering chosen, a
+  // gun picked up): the stored layout is kept to what is on the screen now.
+  if (appliesStored && captured_)
+    if (const UiSystem* ui = UiSystem::Of(engine());
+        ui && (ui->SafeRect() != fittedSafe_ || ui->Metrics().dpi != fittedDpi_ ||
+               ShownNow() != fittedShown_))
+      ApplyStored();
   if (!holdsThrottle) return;
   const bool on = StoredSettings::Of(engine()).GetInt(kAutoThrottleKey) == 1;
   if (!on) {

@@ -43,6 +43,9 @@ struct ControlSetLayout {
 inline constexpr float kLayoutMinSize = 0.2f, kLayoutMaxSize = 5.f;
 inline constexpr float kLayoutMinOpacity = 0.2f;
 inline constexpr float kLayoutMaxOffset = 4000.f;
+/// The smaller side of a control the player sized, at least (millimetres on the screen), and its
+/// larger side, at most this part of the screen's height.
+inline constexpr float kLayoutMinMillimetres = 9, kLayoutMaxScreenShare = 0.45f;
 
 /// The layout as compact JSON: {"mirror":true,"controls":{"Gas":{"x":-120,"y":0,"size":1.2,
 /// "opacity":0.8}}}.
@@ -59,6 +62,10 @@ void SaveControlLayout(Engine& engine, const std::string& set, const ControlSetL
 /// The stored option that drives the car on by itself (1 on): the throttle is held while no
 /// brake is pressed, so one thumb steers and the other brakes or reverses.
 inline constexpr const char* kAutoThrottleKey = "AutoThrottle";
+
+/// Where the layout puts `o` on a screen of the last UiSystem::Layout's size and metrics, worked
+/// out from the rects above it (a group that has only just been shown has no screen rect yet).
+Rect LaidOutRect(const GameObject& o, const UiSystem& ui);
 
 class ControlLayout : public Component {
   CD_COMPONENT(ControlLayout)
@@ -90,6 +97,19 @@ class ControlLayout : public Component {
   /// Where control `i` goes with `adjust` in the current mirroring: its rect inside its parent's
   /// rect of the last UiSystem layout, in screen pixels.
   Rect ScreenRectFor(size_t i, const ControlAdjust& adjust, bool mirrored) const;
+  /// Screen pixels per reference pixel of control `i` (its offsets are reference pixels).
+  float ScaleOf(size_t i) const;
+  /// Size factors control `i` may take on this screen: its smaller side at least
+  /// `minimumMillimetres`, its larger side at most `maximumScreenShare` of the screen's height,
+  /// and no larger than the safe area.
+  void SizeRange(size_t i, float minimumMillimetres, float maximumScreenShare, float& lo,
+                 float& hi) const;
+  /// `layout` kept to this screen: every control inside the safe rect, a size the player chose
+  /// within the size limits, and each control moved the least it takes off the others and off
+  /// `keepClear`. Hidden controls take no room. What fits already is left as it is.
+  ControlSetLayout Fit(const ControlSetLayout& layout, const std::vector<Rect>& keepClear = {},
+                       float minimumMillimetres = kLayoutMinMillimetres,
+                       float maximumScreenShare = kLayoutMaxScreenShare) const;
   /// The name whose HUD place control `name` takes when mirrored (the other of a pair that swaps,
   /// such as "Left" and "Right"), or `name` itself.
   std::string MirrorPartner(std::string_view name) const;
@@ -109,7 +129,8 @@ class ControlLayout : public Component {
   /// The pedal the option stands in for: the throttle is held only while a finger could press
   /// it (shown, usable, no panel over it), so a race's start cover or the pause panel stops it.
   Ref<GameObject> throttleControl;
-  /// Places the controls as stored when the group shows. Off for the editor's copies, whose
+  /// Places the controls as stored, kept to the screen, when the group shows (and again when the
+  /// screen changes). Off for the editor's copies, whose
   /// layout the editor keeps (unsaved changes must survive a switch of tabs).
   bool appliesStored = true;
 
@@ -117,11 +138,15 @@ class ControlLayout : public Component {
   void Capture();
   void ApplyStored();
   void ReleaseThrottle();
+  std::vector<bool> ShownNow() const;
 
   std::vector<Control> controls_;
   ControlSetLayout current_;
   bool captured_ = false;
   bool holding_ = false;  // the throttle is held by the option now
+  Rect fittedSafe_;       // the screen the stored layout was last kept to
+  float fittedDpi_ = 0;
+  std::vector<bool> fittedShown_;  // which controls were shown then
 };
 
 /// A control's place and colours as the HUD made them, kept on the control by the first

@@ -122,6 +122,13 @@ void LayoutEditor::ShowSet(int index) {
     if (GameObject* g = layouts[i].get()) g->SetActive(int(i) == index);
   for (size_t i = 0; i < tabMarks.size(); ++i)
     if (GameObject* m = tabMarks[i].get()) m->SetActive(int(i) == index);
+  // Kept to this screen (what is stored may have been arranged on another), so the player starts
+  // from what the levels will show here. Once kept, it is left as it is.
+  if (ControlLayout* cl = Shown()) {
+    ControlSetLayout& l = edited_[size_t(shown_)];
+    l = cl->Fit(l, KeepClearRects(), minimumMillimetres, maximumScreenShare);
+    cl->Apply(l);
+  }
   Select(Shown() && !Shown()->Controls().empty() ? 0 : -1);
 }
 
@@ -145,22 +152,9 @@ void LayoutEditor::Mirror() {
     a.offset.x = -a.offset.x;
     m.controls[c.name] = a;
   }
-  l = m;
+  // A notch on one side only: what the mirror put under it comes out, clear of the others.
+  l = cl->Fit(m, KeepClearRects(), minimumMillimetres, maximumScreenShare);
   cl->Apply(l);
-  // A notch on one side only: what the mirror put under it comes out.
-  if (UiSystem* ui = UiSystem::Of(engine())) {
-    const Rect safe = ui->SafeRect();
-    for (size_t i = 0; i < cl->Controls().size(); ++i) {
-      ControlAdjust a = Adjust(i);
-      const Rect r = cl->ScreenRectFor(i, a, l.mirrored);
-      const Vec2 shift = glm::max(safe.min - r.min, Vec2(0)) + glm::min(safe.max - r.max, Vec2(0));
-      if (shift != Vec2(0)) {
-        a.offset += shift / ScaleOf(i);
-        l.controls[cl->Controls()[i].name] = a;
-      }
-    }
-    cl->Apply(l);
-  }
   Refresh();
 }
 
@@ -208,24 +202,20 @@ void LayoutEditor::SetAdjust(size_t i, const ControlAdjust& a) {
 }
 
 float LayoutEditor::ScaleOf(size_t i) const {
-  const UiRect* r = Shown()->Controls()[i].rect;
-  return r && r->scale > 0 ? r->scale : 1.f;
+  return Shown()->ScaleOf(i);
 }
 
 void LayoutEditor::SizeRange(size_t i, float& lo, float& hi) const {
-  const ControlLayout::Control& c = Shown()->Controls()[i];
-  const float s = ScaleOf(i);
-  const UiSystem* ui = UiSystem::Of(engine());
-  const float minPx = ui ? ui->MillimetresToPixels(minimumMillimetres) : 57.f;
-  const Rect safe = ui ? ui->SafeRect() : Rect{{0, 0}, {1920, 1080}};
-  const float screenH = safe.max.y + (ui ? ui->Metrics().safe.bottom : 0);
-  const float small = std::max(1.f, std::min(c.size.x, c.size.y) * s);
-  const float large = std::max(1.f, std::max(c.size.x, c.size.y) * s);
-  lo = std::clamp(minPx / small, kLayoutMinSize, kLayoutMaxSize);
-  hi = std::clamp(maximumScreenShare * screenH / large, kLayoutMinSize, kLayoutMaxSize);
-  // Never larger than the safe area either.
-  hi = std::min({hi, safe.Size().x / (c.size.x * s), safe.Size().y / (c.size.y * s)});
-  if (hi < lo) hi = lo;
+  Shown()->SizeRange(i, minimumMillimetres, maximumScreenShare, lo, hi);
+}
+
+std::vector<Rect> LayoutEditor::KeepClearRects() const {
+  std::vector<Rect> out;
+  if (const UiSystem* ui = UiSystem::Of(engine()))
+    for (const Ref<GameObject>& k : keepClear)
+      if (const GameObject* o = k.get(); o && o->ActiveInScene() && o->GetComponent<UiRect>())
+        out.push_back(LaidOutRect(*o, *ui));
+  return out;
 }
 
 bool LayoutEditor::Collides(size_t i, const ControlAdjust& a) const {
@@ -238,10 +228,8 @@ bool LayoutEditor::Collides(size_t i, const ControlAdjust& a) const {
     if (!o || !o->ActiveInScene()) continue;
     if (Overlap(r, cl->ScreenRectFor(j, Adjust(j), mirrored))) return true;
   }
-  for (const Ref<GameObject>& k : keepClear)
-    if (const GameObject* o = k.get(); o && o->ActiveInScene())
-      if (const UiRect* kr = o->GetComponent<UiRect>(); kr && Overlap(r, kr->screenRect))
-        return true;
+  for (const Rect& k : KeepClearRects())
+    if (Overlap(r, k)) return true;
   return false;
 }
 

@@ -75,8 +75,9 @@ class LayoutEditor : public UiElement {
   Ref<GameObject> mirrorButton;        // a Button whose caption says whether the set is mirrored
   Ref<GameObject> autoThrottleButton;  // a Button whose caption says whether the option is on
   std::string wheelSet = "DriveWheel";  // opened first while the player steers with the wheel
-  float minimumMillimetres = 9;        // the smaller side of a control, at least
-  float maximumScreenShare = 0.45f;    // the larger side, at most this part of the screen height
+  float minimumMillimetres = kLayoutMinMillimetres;   // the smaller side of a control, at least
+  float maximumScreenShare = kLayoutMaxScreenShare;  // the larger side, at most this share of
+                                                     // the screen's height
 
  private:
   void Load();
@@ -86,6 +87,7 @@ class LayoutEditor : public UiElement {
   /// `want` kept in the limits, in the safe area and off the others, moving from `from`.
   ControlAdjust Constrain(size_t i, const ControlAdjust& from, const ControlAdjust& want) const;
   bool Collides(size_t i, const ControlAdjust& a) const;
+  std::vector<Rect> KeepClearRects() const;
   void Update();
   void Refresh();
   float ScaleOf(size_t i) const;
