@@ -389,9 +389,9 @@ ControlSetLayout ControlLayout::Fit(const ControlSetLayout& layout,
   struct Item {
     size_t i;
     ControlAdjust adjust;
-    Rect at;     // where the layout puts it, kept to the safe rect
-    Rect asked;  // where the layout puts it before that
-    bool home;   // at the HUD's own place and size (mirrored or not)
+    Rect at;      // where the layout puts it, kept to the safe rect
+    Rect asked;   // where the layout puts it before that
+    bool home;    // at the HUD's own place and size (mirrored or not)
     bool pushed;  // it had to come in from off the safe rect
     bool shown;   // hidden controls (the other steering, a reload with no gun) take no room
   };
@@ -400,9 +400,12 @@ ControlSetLayout ControlLayout::Fit(const ControlSetLayout& layout,
     const Control& c = controls_[i];
     if (!c.object.get() || !c.rect) continue;
     auto it = layout.controls.find(c.name);
-    Item item{i,     it == layout.controls.end() ? ControlAdjust{} : it->second,
-              {},    {},
-              false, false,
+    Item item{i,
+              it == layout.controls.end() ? ControlAdjust{} : it->second,
+              {},
+              {},
+              false,
+              false,
               c.object->ActiveInScene()};
     item.home = item.adjust.offset == Vec2(0) && item.adjust.size == 1;
     // A size chosen on another screen keeps to this one's limits (a control made as small as a
@@ -442,7 +445,8 @@ ControlSetLayout ControlLayout::Fit(const ControlSetLayout& layout,
       takenHome.push_back(item.home && !clash);
     }
     const Control& c = controls_[item.i];
-    if (item.at.min != item.asked.min) item.adjust.offset += (item.at.min - item.asked.min) / ScaleOf(item.i);
+    if (item.at.min != item.asked.min)
+      item.adjust.offset += (item.at.min - item.asked.min) / ScaleOf(item.i);
     if (layout.controls.count(c.name) || !(item.adjust == ControlAdjust{}))
       out.controls[c.name] = item.adjust;
   }

@@ -71,11 +71,11 @@ class LayoutEditor : public UiElement {
   Ref<GameObject> secondFinger;            // a LayoutPinch over the surface, on while one is down
   Ref<GameObject> sizeSlider;              // LayoutSliders
   Ref<GameObject> opacitySlider;
-  Ref<GameObject> selectedText;        // a Label: the chosen control, its size and opacity
-  Ref<GameObject> mirrorButton;        // a Button whose caption says whether the set is mirrored
-  Ref<GameObject> autoThrottleButton;  // a Button whose caption says whether the option is on
+  Ref<GameObject> selectedText;         // a Label: the chosen control, its size and opacity
+  Ref<GameObject> mirrorButton;         // a Button whose caption says whether the set is mirrored
+  Ref<GameObject> autoThrottleButton;   // a Button whose caption says whether the option is on
   std::string wheelSet = "DriveWheel";  // opened first while the player steers with the wheel
-  float minimumMillimetres = kLayoutMinMillimetres;   // the smaller side of a control, at least
+  float minimumMillimetres = kLayoutMinMillimetres;  // the smaller side of a control, at least
   float maximumScreenShare = kLayoutMaxScreenShare;  // the larger side, at most this share of
                                                      // the screen's height
 

@@ -246,6 +246,94 @@ TEST_F(ArrangeControls, EachControlSetKeepsItsOwnLayoutAcrossTabs) {
   EXPECT_NEAR(CentreOf(E + "OnFoot/Punch").x, punch.x - 300, 0.5f);
 }
 
+TEST_F(ArrangeControls, AStoredLayoutIsKeptToTheScreenThatShowsIt) {
+  // Arranged on a 20:9 phone of unknown density: the horn to the far top left and made as small
+  // as that screen allows, the left steering button beside the brake, a little clear of it.
+  const std::string dir = DataDir().string();
+  OpenEditor(dir);
+  cd::UiSystem& ui = game->ui();
+  auto rectOf = [&](const std::string& path, int w, int h) {
+    ui.Layout(w, h);
+    return Get<cd::UiRect>(path)->screenRect;
+  };
+  auto drag = [&](const std::string& path, Vec2 to) {
+    const Vec2 from = rectOf(path, 2400, 1080).Centre();
+    ui.PointerDown(from, 1);
+    for (int k = 1; k <= 8; ++k) ui.PointerMove(from + (to - from) * (float(k) / 8), 1);
+    ui.PointerUp(to, 1);
+  };
+  const std::string L = E + "DriveButtons/SteerButtons/Left";
+  const Vec2 horn = rectOf(kHorn, 2400, 1080).Centre();
+  ui.PointerDown(horn, 1);
+  ui.PointerDown(horn + Vec2(100, 0), 2);
+  ui.PointerMove(horn + Vec2(5, 0), 2);
+  ui.PointerUp(horn + Vec2(5, 0), 2);
+  ui.PointerUp(horn, 1);
+  drag(kHorn, {10, 10});
+  const Rect brake = rectOf(E + "DriveButtons/Brake", 2400, 1080);
+  drag(L, {brake.min.x - 20 - 115, brake.max.y - 115});
+  const Rect storedHorn = rectOf(kHorn, 2400, 1080), storedLeft = rectOf(L, 2400, 1080);
+  ASSERT_NEAR(storedHorn.min.x, 0, 0.5f);
+  ASSERT_NEAR(storedLeft.max.x, brake.min.x - 20, 0.5f);
+  Press(E + "Bar/Done");
+
+  struct Shape {
+    const char* name;
+    int w, h;
+    cd::ScreenMetrics metrics;
+    bool asStored;  // it fits as it is
+  };
+  const Shape shapes[] = {
+      {"4:3 tablet", 2048, 1536, {264, {}}, false},
+      {"19.5:9 phone, notch on the left", 2340, 1080, {400, {110, 0, 0, 48}}, false},
+      {"the phone it was arranged on", 2400, 1080, {}, true},
+  };
+  const std::string C = "/Canvas/Controls/";
+  auto check = [&](const Shape& s) {
+    SCOPED_TRACE(s.name);
+    ui.Layout(s.w, s.h);
+    const Rect safe = ui.SafeRect();
+    const auto* cl = Get<cd::ControlLayout>("/Canvas/Controls");
+    ASSERT_NE(cl, nullptr);
+    for (const auto& c : cl->Controls()) {
+      if (!c.object->ActiveInScene()) continue;
+      const Rect r = c.rect->screenRect;
+      EXPECT_TRUE(r.min.x >= safe.min.x - 0.5f && r.min.y >= safe.min.y - 0.5f &&
+                  r.max.x <= safe.max.x + 0.5f && r.max.y <= safe.max.y + 0.5f)
+          << c.name << " leaves the safe area";
+      for (const auto& d : cl->Controls()) {
+        if (&d == &c || !d.object->ActiveInScene()) continue;
+        EXPECT_FALSE(Overlaps(r, d.rect->screenRect)) << c.name << " on " << d.name;
+      }
+    }
+    const Rect h = Get<cd::UiRect>(C + "Horn")->screenRect,
+               l = Get<cd::UiRect>(C + "SteerButtons/Left")->screenRect;
+    EXPECT_NEAR(h.min.x, safe.min.x, 0.5f) << "the horn stays at the left edge";
+    EXPECT_GE(std::min(h.Size().x, h.Size().y), ui.MillimetresToPixels(9) - 0.5f)
+        << "at least 9 mm on this screen";
+    EXPECT_GT(l.min.x, 0.5f * float(s.w)) << "the steering button stays on the right";
+    if (s.asStored) {
+      EXPECT_EQ(h, storedHorn);
+      EXPECT_EQ(l, storedLeft);
+    }
+  };
+  for (const Shape& s : shapes) {
+    Restart(dir);
+    ui.SetScreenMetrics(s.metrics);
+    ui.Layout(s.w, s.h);
+    Open(kHighway);
+    check(s);
+  }
+  // The screen changes while the level is on (the phone turned round, a window resized): the
+  // stored layout is kept to the new one, and back.
+  for (const Shape& s : {shapes[1], shapes[2]}) {
+    ui.SetScreenMetrics(s.metrics);
+    ui.Layout(s.w, s.h);
+    Frame();
+    check(s);
+  }
+}
+
 // A layout written into the database by hand, before the game starts.
 void StoreRaw(const std::string& dir, const std::string& set, const std::string& text) {
   sqlite3* db = nullptr;
