@@ -434,8 +434,10 @@ void LayoutSlider::Draw(UiPainter& p) {
   const float x = r.min.x + knob + value * std::max(0.f, r.Size().x - 2 * knob);
   p.Fill({{r.min.x + knob, y0}, {r.max.x - knob, y1}}, trackColour, UiShape::Rounded, h * 0.1f);
   p.Fill({{r.min.x + knob, y0}, {x, y1}}, fillColour, UiShape::Rounded, h * 0.1f);
-  p.Fill({{x - knob * 0.8f, r.min.y + h * 0.1f}, {x + knob * 0.8f, r.max.y - h * 0.1f}}, knobColour,
-         UiShape::Circle, 0);
+  // The knob is as tall as the slider: a thumb's width, where a finger takes it.
+  const Rect k{{x - knob, r.min.y}, {x + knob, r.max.y}};
+  p.Fill(k, knobColour, UiShape::Circle, 0);
+  p.Stroke(k, fillColour, UiShape::Circle, 0, 6 * scale);
 }
 
 CD_REGISTER(LayoutEditor);

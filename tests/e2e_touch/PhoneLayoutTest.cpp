@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/ControlLayout.h"
+#include "platform/ui/LayoutEditor.h"
 #include "tests/e2e_highway/PlayFixture.h"
 
 namespace e2e {
@@ -39,7 +41,20 @@ struct Screen {
   std::vector<std::string> taps;  // buttons tapped, in order, to reach the screen
   std::string shown;              // an object that is on screen once there
   int then = -1;                  // a scene loaded after the taps (the menu's choices carry over)
+  /// The layout editor's group of controls on show: its controls count as controls (a finger
+  /// drags them) though the editor's surface over them takes the touch, and the surface itself,
+  /// the whole screen, is not one.
+  std::string arranged;
 };
+
+const std::string kArrange = "/Canvas/Arrange/";
+const std::vector<std::string> kToArrange = {
+    "/Canvas/StartScreen/Play", "/Canvas/CarSelect/SettingsButton", "/Canvas/Settings/Box/Arrange"};
+
+std::vector<std::string> Then(std::vector<std::string> taps, const std::string& more) {
+  taps.push_back(more);
+  return taps;
+}
 
 const Screen kScreens[] = {
     {"menu: start", kMenu, {}, "/Canvas/StartScreen"},
@@ -75,6 +90,12 @@ const Screen kScreens[] = {
     {"endless highway: driving", kPooledHighway, {}, "/Canvas/Controls/LightsHold"},
     {"city: in the car", kCity, {}, "/Canvas/CarHUD"},
     {"city: on foot", kCity, {"/Canvas/CarHUD/ExitCar"}, "/Canvas/OnFootHUD"},
+    {"menu: arrange controls, buttons", kMenu, Then(kToArrange, kArrange + "Bar/TabButtons"),
+     kArrange + "DriveButtons", -1, kArrange + "DriveButtons"},
+    {"menu: arrange controls, wheel", kMenu, Then(kToArrange, kArrange + "Bar/TabWheel"),
+     kArrange + "DriveWheel", -1, kArrange + "DriveWheel"},
+    {"menu: arrange controls, on foot", kMenu, Then(kToArrange, kArrange + "Bar/TabOnFoot"),
+     kArrange + "OnFoot", -1, kArrange + "OnFoot"},
 };
 
 bool Overlap(const cd::Rect& a, const cd::Rect& b) {
@@ -87,13 +108,29 @@ std::string Describe(const cd::Rect& r) {
   return s;
 }
 
+struct Control {
+  std::string path;
+  cd::Rect rect;
+};
+
 struct PhoneLayout : PlayFixture {
-  /// Every element a finger could press now: shown, taking presses, not under a panel.
-  std::vector<cd::UiElement*> Pressable() {
-    std::vector<cd::UiElement*> out;
+  /// Every element a finger could press now: shown, taking presses, not under a panel; on the
+  /// layout editor, the controls it arranges in place of its surface.
+  std::vector<Control> Pressable(const Screen& screen) {
+    std::vector<Control> out;
     cd::UiSystem& ui = game->ui();
     for (cd::UiElement* e : ui.DrawOrder())
-      if (e->TakesPointer() && ui.HitTest(e->screenRect.Centre()) == e) out.push_back(e);
+      if (e->TakesPointer() && ui.HitTest(e->screenRect.Centre()) == e &&
+          !(!screen.arranged.empty() && dynamic_cast<cd::LayoutEditor*>(e)))
+        out.push_back({e->gameObject().Path(), e->screenRect});
+    if (!screen.arranged.empty()) {
+      const cd::GameObject* group = At(screen.arranged);
+      const auto* layout = group ? group->GetComponent<cd::ControlLayout>() : nullptr;
+      EXPECT_NE(layout, nullptr) << screen.arranged;
+      if (layout)
+        for (const auto& c : layout->Controls())
+          if (c.object->ActiveInScene()) out.push_back({c.object->Path(), c.rect->screenRect});
+    }
     return out;
   }
 };
@@ -121,13 +158,13 @@ TEST_F(PhoneLayout, EveryControlIsOnScreenClearOfTheNotchApartAndBigEnough) {
       ui.Layout(shape.w, shape.h);
       const cd::Rect safe = ui.SafeRect();
       const float least = ui.MillimetresToPixels(kSmallestMm);
-      const std::vector<cd::UiElement*> controls = Pressable();
+      const std::vector<Control> controls = Pressable(screen);
       EXPECT_FALSE(controls.empty());
       float smallest = 1e9f;
       std::string smallestPath;
       for (size_t i = 0; i < controls.size(); ++i) {
-        const cd::Rect r = controls[i]->screenRect;
-        const std::string path = controls[i]->gameObject().Path();
+        const cd::Rect r = controls[i].rect;
+        const std::string& path = controls[i].path;
         EXPECT_TRUE(r.min.x >= safe.min.x && r.min.y >= safe.min.y && r.max.x <= safe.max.x &&
                     r.max.y <= safe.max.y)
             << path << " at " << Describe(r) << " leaves the safe area " << Describe(safe);
@@ -135,9 +172,9 @@ TEST_F(PhoneLayout, EveryControlIsOnScreenClearOfTheNotchApartAndBigEnough) {
         EXPECT_GE(side, least) << path << " is " << side * 25.4f / shape.dpi << " mm";
         if (side < smallest) smallest = side, smallestPath = path;
         for (size_t j = i + 1; j < controls.size(); ++j)
-          EXPECT_FALSE(Overlap(r, controls[j]->screenRect))
-              << path << " " << Describe(r) << " overlaps " << controls[j]->gameObject().Path()
-              << " " << Describe(controls[j]->screenRect);
+          EXPECT_FALSE(Overlap(r, controls[j].rect))
+              << path << " " << Describe(r) << " overlaps " << controls[j].path << " "
+              << Describe(controls[j].rect);
       }
       std::printf("%s, %s: smallest control %.1f mm (%s)\n", screen.name, shape.name,
                   smallest * 25.4f / shape.dpi, smallestPath.c_str());

@@ -117,6 +117,10 @@ def editor_sets():
     return out
 
 
+BAR_W, BAR_H = 1200, 402
+BAR_SHIFT = 60  # right of the middle: the top left holds the level's distance or coins
+
+
 def arrange_editor():
     """"Arrange controls": the driving HUD (buttons or wheel) and the on-foot HUD over a dimmed
     street, a tab for each, and a bar to mirror, reset, size, fade and leave."""
@@ -129,36 +133,44 @@ def arrange_editor():
          for k in range(6)] + [
         image("Dim", "#050a14", stretch(), alpha=0.45, radius=0),
     ]
-    tabs = [("TabButtons", "BUTTONS", 0.1), ("TabWheel", "WHEEL", 0.27), ("TabOnFoot", "ON FOOT", 0.44)]
-    bar = panel("Bar", colour="#142036", alpha=0.94, r=rect((0.5, 0), pos=(0, 16), size=(1240, 300)),
+    # Two rows of finger-sized buttons (160 reference pixels, 9 mm on a phone) and a line for the
+    # chosen control, at the top between the corners: the level's distance or coins stay in sight
+    # at the top left, and the pause and GET IN buttons at the right stay clear of it.
+    top = lambda x, y, w, h: rect((0, 0), pos=(x, y), size=(w, h), pivot=(0, 0))
+    row1, row2, row3, gap = 12, 182, 348, 10
+    tab_w, act_w = 180, 190
+    tabs = [("TabButtons", "BUTTONS"), ("TabWheel", "WHEEL"), ("TabOnFoot", "ON FOOT")]
+    tab_x = [16 + k * (tab_w + gap) for k in range(3)]
+    act_x = [16 + 3 * (tab_w + gap) + k * (act_w + gap) for k in range(3)]
+    bar = panel("Bar", colour="#142036", alpha=0.94,
+                r=rect((0.5, 0), pos=(BAR_SHIFT, 16), size=(BAR_W, BAR_H), pivot=(0.5, 0)),
                 border="#ffb21e", children=[
-                    button(n, t, rect((x, 0.18), size=(200, 72)), on_click=[EDITOR + ".ShowSet(%d)" % i],
-                           colour="#1f7ae0", size=30, children=[chosen_ring(margin=6)])
-                    for i, (n, t, x) in enumerate(tabs)
+                    button(n, t, top(x, row1, tab_w, 160), on_click=[EDITOR + ".ShowSet(%d)" % i],
+                           colour="#1f7ae0", size=32, children=[chosen_ring(margin=6)])
+                    for i, ((n, t), x) in enumerate(zip(tabs, tab_x))
                 ] + [
-                    button("Mirror", "MIRROR", rect((0.63, 0.18), size=(200, 72)),
-                           on_click=[EDITOR + ".Mirror"], colour="#5d6d7e", size=30),
-                    button("Reset", "RESET", rect((0.8, 0.18), size=(200, 72)),
-                           on_click=[EDITOR + ".Reset"], colour="#c0392b", size=30),
-                    label("Selected", "TOUCH A CONTROL", rect((0.29, 0.5), size=(660, 60)), size=30,
-                          colour="#ffb21e", fit=True),
-                    button("AutoGas", "AUTO GAS: OFF", rect((0.68, 0.5), size=(300, 72)),
-                           on_click=[EDITOR + ".ToggleAutoThrottle"], colour="#d68910", size=28),
-                    button("Done", "DONE", rect((0.9, 0.5), size=(190, 72)),
+                    button("Mirror", "MIRROR", top(act_x[0], row1, act_w, 160),
+                           on_click=[EDITOR + ".Mirror"], colour="#5d6d7e", size=32),
+                    button("Reset", "RESET", top(act_x[1], row1, act_w, 160),
+                           on_click=[EDITOR + ".Reset"], colour="#c0392b", size=32),
+                    button("Done", "DONE", top(act_x[2], row1, act_w, 160),
                            on_click=[EDITOR + ".Done", A + OFF, "/Canvas/Settings" + ON],
-                           colour="#1f9d4c", size=32, hotkey="Pause"),
-                    label("SizeCaption", "SIZE", rect((0.07, 0.82), size=(150, 50)), size=28),
-                    obj("SizeSlider", comps=[rect((0.29, 0.82), size=(400, 60)),
-                                             comp("LayoutSlider")]),
-                    label("OpacityCaption", "OPACITY", rect((0.55, 0.82), size=(200, 50)), size=28),
-                    obj("OpacitySlider", comps=[rect((0.79, 0.82), size=(400, 60)),
-                                                comp("LayoutSlider")]),
+                           colour="#1f9d4c", size=36, hotkey="Pause"),
+                    label("SizeCaption", "SIZE", top(16, row2, 100, 160), size=28),
+                    obj("SizeSlider", comps=[top(116, row2, 330, 160), comp("LayoutSlider")]),
+                    label("OpacityCaption", "OPACITY", top(462, row2, 150, 160), size=28),
+                    obj("OpacitySlider", comps=[top(612, row2, 330, 160), comp("LayoutSlider")]),
+                    button("AutoGas", "AUTO GAS: OFF", top(958, row2, BAR_W - 16 - 958, 160),
+                           on_click=[EDITOR + ".ToggleAutoThrottle"], colour="#d68910", size=28),
+                    label("Selected", "TOUCH A CONTROL", top(16, row3, BAR_W - 32, 44), size=30,
+                          colour="#ffb21e", fit=True),
                 ])
-    hint = label("Hint", "DRAG A CONTROL  -  A SECOND FINGER RESIZES IT", rect((0.5, 0), pos=(0, 340),
-                 size=(1240, 50)), size=28, colour="#d6e4ff")
+    hint = label("Hint", "DRAG A CONTROL  -  A SECOND FINGER RESIZES IT",
+                 rect((0.5, 0), pos=(BAR_SHIFT, 16 + BAR_H + 10), size=(BAR_W, 44), pivot=(0.5, 0)),
+                 size=28, colour="#d6e4ff")
     surface = obj("Surface", comps=[stretch(), comp(
         "LayoutEditor", layouts=[A + "/" + g["name"] for g in sets],
-        tabMarks=[B + n + "/Chosen" for n, _, _ in tabs], keepClear=[A + "/Bar"],
+        tabMarks=[B + n + "/Chosen" for n, _ in tabs], keepClear=[A + "/Bar"],
         secondFinger=A + "/Surface/SecondFinger", sizeSlider=B + "SizeSlider",
         opacitySlider=B + "OpacitySlider", selectedText=B + "Selected", mirrorButton=B + "Mirror",
         autoThrottleButton=B + "AutoGas")],
