@@ -218,18 +218,27 @@ std::vector<Rect> LayoutEditor::KeepClearRects() const {
   return out;
 }
 
-bool LayoutEditor::Collides(size_t i, const ControlAdjust& a) const {
+std::vector<size_t> LayoutEditor::Overlapping(size_t i, const ControlAdjust& a) const {
   const ControlLayout* cl = Shown();
   const bool mirrored = edited_[size_t(shown_)].mirrored;
   const Rect r = cl->ScreenRectFor(i, a, mirrored);
+  std::vector<size_t> out;
   for (size_t j = 0; j < cl->Controls().size(); ++j) {
     if (j == i) continue;
     const GameObject* o = cl->Controls()[j].object.get();
     if (!o || !o->ActiveInScene()) continue;
-    if (Overlap(r, cl->ScreenRectFor(j, Adjust(j), mirrored))) return true;
+    if (Overlap(r, cl->ScreenRectFor(j, Adjust(j), mirrored))) out.push_back(j);
   }
-  for (const Rect& k : KeepClearRects())
-    if (Overlap(r, k)) return true;
+  const std::vector<Rect> bar = KeepClearRects();
+  for (size_t k = 0; k < bar.size(); ++k)
+    if (Overlap(r, bar[k])) out.push_back(cl->Controls().size() + k);
+  return out;
+}
+
+bool LayoutEditor::Collides(size_t i, const ControlAdjust& a,
+                            const std::vector<size_t>& already) const {
+  for (size_t j : Overlapping(i, a))
+    if (std::find(already.begin(), already.end(), j) == already.end()) return true;
   return false;
 }
 
@@ -248,16 +257,17 @@ ControlAdjust LayoutEditor::Constrain(size_t i, const ControlAdjust& from,
     const Vec2 shift = glm::max(safe.min - r.min, Vec2(0)) + glm::min(safe.max - r.max, Vec2(0));
     a.offset += shift / ScaleOf(i);
   }
-  // Where it starts already overlapping (a screen the HUD was not made for), any move is allowed,
-  // so the player can pull it clear.
-  if (!Collides(i, a) || Collides(i, from)) return a;
+  // Where it starts already on another (two controls the HUD itself puts together), it may move
+  // over that one, so the player can pull it clear, but onto no other.
+  const std::vector<size_t> already = Overlapping(i, from);
+  if (!Collides(i, a, already)) return a;
   // As far toward the finger as it goes without touching another, then along each axis alone,
   // so a control slides along a neighbour's edge instead of sticking to it.
   auto furthest = [&](const ControlAdjust& start, const ControlAdjust& goal) {
     float ok = 0, bad = 1;
     for (int k = 0; k < 14; ++k) {
       const float mid = 0.5f * (ok + bad);
-      (Collides(i, Lerp(start, goal, mid)) ? bad : ok) = mid;
+      (Collides(i, Lerp(start, goal, mid), already) ? bad : ok) = mid;
     }
     return Lerp(start, goal, ok);
   };

@@ -86,7 +86,11 @@ class LayoutEditor : public UiElement {
   ControlAdjust Adjust(size_t i) const;
   /// `want` kept in the limits, in the safe area and off the others, moving from `from`.
   ControlAdjust Constrain(size_t i, const ControlAdjust& from, const ControlAdjust& want) const;
-  bool Collides(size_t i, const ControlAdjust& a) const;
+  /// What control `i` with `a` lies on: indices of the shown set's controls, then of keepClear
+  /// after them.
+  std::vector<size_t> Overlapping(size_t i, const ControlAdjust& a) const;
+  /// Whether it lies on anything not in `already`.
+  bool Collides(size_t i, const ControlAdjust& a, const std::vector<size_t>& already = {}) const;
   std::vector<Rect> KeepClearRects() const;
   void Update();
   void Refresh();

@@ -97,6 +97,11 @@ TEST_F(ArrangeControls, ControlsStayOnTheScreenOutOfTheNotchAndOffEachOther) {
       {"under the editor's bar", 1, "DriveWheel/Horn", {960, 160}, {}},
       {"onto the look joystick", 2, "OnFoot/Punch", {1700, 860}, {}},
       {"onto the pause button", 2, "OnFoot/GetIn", {1820, 90}, {0, 40, 0, 0}},
+      {"onto the pause button beside a camera hole",
+       0,
+       "DriveButtons/Horn",
+       {1700, 110},
+       {0, 40, 120, 0}},
   };
   const char* groups[] = {"DriveButtons", "DriveWheel", "OnFoot"};
   for (const KeepCase& c : cases) {
