@@ -175,7 +175,9 @@ def arrange_editor():
         opacitySlider=B + "OpacitySlider", selectedText=B + "Selected", mirrorButton=B + "Mirror",
         autoThrottleButton=B + "AutoGas")],
         children=[obj("SecondFinger", active=False, comps=[stretch(), comp("LayoutPinch")])])
-    return obj("Arrange", active=False, comps=[stretch(), comp("Image", colour=hexcol("#000000", 0.0),
+    # The street's sky and road keep to the safe area like every part-screen rect; the ground under
+    # them is road, so a notch or a gesture bar shows no showroom through.
+    return obj("Arrange", active=False, comps=[stretch(), comp("Image", colour=hexcol("#3b3f46", 1.0),
                                                                shape="rect", blocksPointer=True)],
                children=street + [hint] + sets + [surface, bar])
 
