@@ -117,8 +117,10 @@ def editor_sets():
     return out
 
 
-BAR_W, BAR_H = 1200, 402
-BAR_SHIFT = 60  # right of the middle: the top left holds the level's distance or coins
+# A little right of the middle: the top left holds the level's distance or coins, the right the
+# pause and GET IN buttons, clear of the bar on a 16:9 screen with a notch of up to 130 pixels.
+BAR_W, BAR_H = 1180, 402
+BAR_SHIFT = 40
 
 
 def arrange_editor():
@@ -138,10 +140,11 @@ def arrange_editor():
     # at the top left, and the pause and GET IN buttons at the right stay clear of it.
     top = lambda x, y, w, h: rect((0, 0), pos=(x, y), size=(w, h), pivot=(0, 0))
     row1, row2, row3, gap = 12, 182, 348, 10
-    tab_w, act_w = 180, 190
+    tab_w, act_w = 176, 186
     tabs = [("TabButtons", "BUTTONS"), ("TabWheel", "WHEEL"), ("TabOnFoot", "ON FOOT")]
-    tab_x = [16 + k * (tab_w + gap) for k in range(3)]
-    act_x = [16 + 3 * (tab_w + gap) + k * (act_w + gap) for k in range(3)]
+    pad = (BAR_W - 3 * tab_w - 3 * act_w - 5 * gap) // 2
+    tab_x = [pad + k * (tab_w + gap) for k in range(3)]
+    act_x = [pad + 3 * (tab_w + gap) + k * (act_w + gap) for k in range(3)]
     bar = panel("Bar", colour="#142036", alpha=0.94,
                 r=rect((0.5, 0), pos=(BAR_SHIFT, 16), size=(BAR_W, BAR_H), pivot=(0.5, 0)),
                 border="#ffb21e", children=[
@@ -156,13 +159,14 @@ def arrange_editor():
                     button("Done", "DONE", top(act_x[2], row1, act_w, 160),
                            on_click=[EDITOR + ".Done", A + OFF, "/Canvas/Settings" + ON],
                            colour="#1f9d4c", size=36, hotkey="Pause"),
-                    label("SizeCaption", "SIZE", top(16, row2, 100, 160), size=28),
-                    obj("SizeSlider", comps=[top(116, row2, 330, 160), comp("LayoutSlider")]),
-                    label("OpacityCaption", "OPACITY", top(462, row2, 150, 160), size=28),
-                    obj("OpacitySlider", comps=[top(612, row2, 330, 160), comp("LayoutSlider")]),
-                    button("AutoGas", "AUTO GAS: OFF", top(958, row2, BAR_W - 16 - 958, 160),
+                    label("SizeCaption", "SIZE", top(pad, row2, 100, 160), size=28),
+                    obj("SizeSlider", comps=[top(pad + 100, row2, 320, 160), comp("LayoutSlider")]),
+                    label("OpacityCaption", "OPACITY", top(pad + 436, row2, 150, 160), size=28),
+                    obj("OpacitySlider", comps=[top(pad + 586, row2, 320, 160),
+                                                comp("LayoutSlider")]),
+                    button("AutoGas", "AUTO GAS: OFF", top(pad + 922, row2, BAR_W - 2 * pad - 922, 160),
                            on_click=[EDITOR + ".ToggleAutoThrottle"], colour="#d68910", size=28),
-                    label("Selected", "TOUCH A CONTROL", top(16, row3, BAR_W - 32, 44), size=30,
+                    label("Selected", "TOUCH A CONTROL", top(pad, row3, BAR_W - 2 * pad, 44), size=30,
                           colour="#ffb21e", fit=True),
                 ])
     hint = label("Hint", "DRAG A CONTROL  -  A SECOND FINGER RESIZES IT",
