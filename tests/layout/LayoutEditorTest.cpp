@@ -256,24 +256,25 @@ TEST_F(ArrangeControls, AStoredLayoutIsKeptToTheScreenThatShowsIt) {
   // as that screen allows, the left steering button beside the brake, a little clear of it.
   const std::string dir = DataDir().string();
   OpenEditor(dir);
-  cd::UiSystem& ui = game->ui();
+  // The game is started again below: its UiSystem is reached afresh each time.
+  auto ui = [&]() -> cd::UiSystem& { return game->ui(); };
   auto rectOf = [&](const std::string& path, int w, int h) {
-    ui.Layout(w, h);
+    ui().Layout(w, h);
     return Get<cd::UiRect>(path)->screenRect;
   };
   auto drag = [&](const std::string& path, Vec2 to) {
     const Vec2 from = rectOf(path, 2400, 1080).Centre();
-    ui.PointerDown(from, 1);
-    for (int k = 1; k <= 8; ++k) ui.PointerMove(from + (to - from) * (float(k) / 8), 1);
-    ui.PointerUp(to, 1);
+    ui().PointerDown(from, 1);
+    for (int k = 1; k <= 8; ++k) ui().PointerMove(from + (to - from) * (float(k) / 8), 1);
+    ui().PointerUp(to, 1);
   };
   const std::string L = E + "DriveButtons/SteerButtons/Left";
   const Vec2 horn = rectOf(kHorn, 2400, 1080).Centre();
-  ui.PointerDown(horn, 1);
-  ui.PointerDown(horn + Vec2(100, 0), 2);
-  ui.PointerMove(horn + Vec2(5, 0), 2);
-  ui.PointerUp(horn + Vec2(5, 0), 2);
-  ui.PointerUp(horn, 1);
+  ui().PointerDown(horn, 1);
+  ui().PointerDown(horn + Vec2(100, 0), 2);
+  ui().PointerMove(horn + Vec2(5, 0), 2);
+  ui().PointerUp(horn + Vec2(5, 0), 2);
+  ui().PointerUp(horn, 1);
   drag(kHorn, {10, 10});
   const Rect brake = rectOf(E + "DriveButtons/Brake", 2400, 1080);
   drag(L, {brake.min.x - 20 - 115, brake.max.y - 115});
@@ -296,8 +297,8 @@ TEST_F(ArrangeControls, AStoredLayoutIsKeptToTheScreenThatShowsIt) {
   const std::string C = "/Canvas/Controls/";
   auto check = [&](const Shape& s) {
     SCOPED_TRACE(s.name);
-    ui.Layout(s.w, s.h);
-    const Rect safe = ui.SafeRect();
+    ui().Layout(s.w, s.h);
+    const Rect safe = ui().SafeRect();
     const auto* cl = Get<cd::ControlLayout>("/Canvas/Controls");
     ASSERT_NE(cl, nullptr);
     for (const auto& c : cl->Controls()) {
@@ -314,7 +315,7 @@ TEST_F(ArrangeControls, AStoredLayoutIsKeptToTheScreenThatShowsIt) {
     const Rect h = Get<cd::UiRect>(C + "Horn")->screenRect,
                l = Get<cd::UiRect>(C + "SteerButtons/Left")->screenRect;
     EXPECT_NEAR(h.min.x, safe.min.x, 0.5f) << "the horn stays at the left edge";
-    EXPECT_GE(std::min(h.Size().x, h.Size().y), ui.MillimetresToPixels(9) - 0.5f)
+    EXPECT_GE(std::min(h.Size().x, h.Size().y), ui().MillimetresToPixels(9) - 0.5f)
         << "at least 9 mm on this screen";
     EXPECT_GT(l.min.x, 0.5f * float(s.w)) << "the steering button stays on the right";
     if (s.asStored) {
@@ -324,16 +325,16 @@ TEST_F(ArrangeControls, AStoredLayoutIsKeptToTheScreenThatShowsIt) {
   };
   for (const Shape& s : shapes) {
     Restart(dir);
-    ui.SetScreenMetrics(s.metrics);
-    ui.Layout(s.w, s.h);
+    ui().SetScreenMetrics(s.metrics);
+    ui().Layout(s.w, s.h);
     Open(kHighway);
     check(s);
   }
   // The screen changes while the level is on (the phone turned round, a window resized): the
   // stored layout is kept to the new one, and back.
   for (const Shape& s : {shapes[1], shapes[2]}) {
-    ui.SetScreenMetrics(s.metrics);
-    ui.Layout(s.w, s.h);
+    ui().SetScreenMetrics(s.metrics);
+    ui().Layout(s.w, s.h);
     Frame();
     check(s);
   }
