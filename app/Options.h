@@ -24,6 +24,7 @@ struct Options {
   bool log = false;                // print the log in a window too (headless always prints it)
   int width = 1280, height = 720;  // window or screenshot size in pixels
   bool timings = false;   // print start-up stages, frame times and memory; no vsync
+  bool gles = false;      // draw through an OpenGL ES 3.0 context, as a phone does
 };
 
 /// Parses argv. On a wrong argument returns false with `error` naming the flag and what it takes.
