@@ -238,8 +238,8 @@ int main(int argc, char** argv) {
   go.dataDir = opt.dataDir.empty() ? DefaultDataDir() : opt.dataDir;
   go.levelsDir = levels;
   go.seed = opt.seed;
-  go.vsync = !opt.timings;
-  go.gles = opt.gles;  // frame times measure the frame, not the wait for the screen
+  go.vsync = !opt.timings;  // frame times measure the frame, not the wait for the screen
+  go.gles = opt.gles;
   Game game(go);
   timings.Stage("services");
   if (!game.Ok()) {
