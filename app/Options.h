@@ -23,8 +23,8 @@ struct Options {
   std::string daily;               // YYYY-MM-DD: that day's daily road, started directly
   bool log = false;                // print the log in a window too (headless always prints it)
   int width = 1280, height = 720;  // window or screenshot size in pixels
-  bool timings = false;   // print start-up stages, frame times and memory; no vsync
-  bool gles = false;      // draw through an OpenGL ES 3.0 context, as a phone does
+  bool timings = false;            // print start-up stages, frame times and memory; no vsync
+  bool gles = false;               // draw through an OpenGL ES 3.0 context, as a phone does
 };
 
 /// Parses argv. On a wrong argument returns false with `error` naming the flag and what it takes.

@@ -7,12 +7,15 @@
 // and GLSL 3.30 without the ES compatibility that would let ES shaders through, the ES one to 3.0;
 // and every GL error the driver sees is printed and fails the run.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,9 +60,9 @@ const std::map<std::string, std::string> kStrictEs = {{"MESA_GLES_VERSION_OVERRI
                                                       {"MESA_DEBUG", "1"}};
 
 struct Difference {
-  int max = 0;        // largest difference of one channel, 0..255
-  double mean = 0;    // over every channel of every pixel, 0..255
-  double share = 0;   // of the channels that differ by more than 16
+  int max = 0;       // largest difference of one channel, 0..255
+  double mean = 0;   // over every channel of every pixel, 0..255
+  double share = 0;  // of the channels that differ by more than 16
 };
 
 Difference Compare(const cd::test::Picture& a, const cd::test::Picture& b) {
@@ -106,34 +109,36 @@ TEST(RenderPicture, DesktopAndEsContextsDrawTheSamePicture) {
     size_t programsBefore = 0;
     for (const bool gles : {false, true}) {
       const std::string kind = gles ? "es" : "desktop";
-      const fs::path shot = cd::test::ScreenshotFolder() / ("contexts-" + std::string(c.name) +
-                                                           "-" + kind + ".png");
+      const fs::path shot =
+          cd::test::ScreenshotFolder() / ("contexts-" + std::string(c.name) + "-" + kind + ".png");
       fs::remove(shot);
       programsBefore = FilesIn(cache);
       cd::test::RunnerOutcome run;
       {
         ScopedEnv env(gles ? kStrictEs : kStrictDesktop);
-        // Small and short: llvmpipe pays dearly for every multisampled pixel.
-        run = cd::test::RunRunner("--scene 1 --frames 16 --dt 0.0166667 --size 320x180 --log "
-                                  "--data-dir " + data.string() + " --events " +
-                                  events.string() + " --screenshot " + shot.string() +
-                                  (gles ? " --gles" : ""));
+        // Small and short: llvmpipe multisamples anisotropically filtered textures very slowly.
+        run = cd::test::RunRunner(
+            "--scene 1 --frames 16 --dt 0.0166667 --size 320x180 --log "
+            "--data-dir " +
+            data.string() + " --events " + events.string() + " --screenshot " + shot.string() +
+            (gles ? " --gles" : ""));
       }
       ASSERT_EQ(run.exitCode, 0) << run.out;
       // Drawn through the context asked for, or the comparison would prove nothing.
       EXPECT_EQ(run.out.find("display: OpenGL ES 3.") != std::string::npos, gles) << run.out;
       EXPECT_EQ(run.out.find("User error"), std::string::npos) << "a GL call the context has not:\n"
-                                                              << run.out;
+                                                               << run.out;
       EXPECT_EQ(run.out.find("error "), std::string::npos) << run.out;
-      EXPECT_GT(FilesIn(cache), programsBefore) << kind << " programs are kept under their own keys";
+      EXPECT_GT(FilesIn(cache), programsBefore)
+          << kind << " programs are kept under their own keys";
       pictures.emplace_back(shot.string());
       ASSERT_NE(pictures.back().pixels, nullptr) << shot;
       ASSERT_EQ(pictures.back().width, 320);
       EXPECT_GT(pictures.back().LumaSpread(), 0.05f) << "a scene, not a flat fill";
     }
     const Difference d = Compare(pictures[0], pictures[1]);
-    std::printf("%s: desktop and ES differ by max %d, mean %.4f (of 255); %.4f%% over 16\n",
-                c.name, d.max, d.mean, d.share * 100);
+    std::printf("%s: desktop and ES differ by max %d, mean %.4f (of 255); %.4f%% over 16\n", c.name,
+                d.max, d.mean, d.share * 100);
     EXPECT_LT(d.mean, 0.5);
     EXPECT_LT(d.share, 0.001);
     esPictures.push_back(std::move(pictures[1]));
@@ -144,9 +149,10 @@ TEST(RenderPicture, DesktopAndEsContextsDrawTheSamePicture) {
   ASSERT_EQ(esPictures.size(), 3u);
   const Difference shadows = Compare(esPictures[0], esPictures[1]);
   const Difference edges = Compare(esPictures[0], esPictures[2]);
-  std::printf("ES soft shadows against none: max %d, %.4f%% over 16; edge pass against "
-              "multisampling: max %d, %.4f%% over 16\n",
-              shadows.max, shadows.share * 100, edges.max, edges.share * 100);
+  std::printf(
+      "ES soft shadows against none: max %d, %.4f%% over 16; edge pass against "
+      "multisampling: max %d, %.4f%% over 16\n",
+      shadows.max, shadows.share * 100, edges.max, edges.share * 100);
   EXPECT_GT(shadows.share, 0.0003) << "shadows make no difference";
   EXPECT_GT(edges.share, 0.0002) << "multisampling makes no difference";
   fs::remove_all(work);

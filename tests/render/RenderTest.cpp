@@ -673,7 +673,8 @@ TEST(RenderDisplay, MakesTheContextAskedForAndShadersFollowIt) {
   const struct {
     bool gles;
     const char* glsl;
-  } kinds[] = {{false, "#version 330 core"}, {true, "#version 300 es"}, {false, "#version 330 core"}};
+  } kinds[] = {
+      {false, "#version 330 core"}, {true, "#version 300 es"}, {false, "#version 330 core"}};
   for (const auto& k : kinds) {
     SCOPED_TRACE(k.glsl);
     DisplayOptions o;
@@ -686,12 +687,11 @@ TEST(RenderDisplay, MakesTheContextAskedForAndShadersFollowIt) {
     EXPECT_EQ(display->Gles(), k.gles);
     EXPECT_EQ(display->GlVersion().starts_with("OpenGL ES"), k.gles) << display->GlVersion();
     EXPECT_STREQ(Display::GlslVersionLine(), k.glsl);
-    const unsigned p =
-        BuildProgram("kinds",
-                     "layout(location = 0) in vec3 aPosition;\n"
-                     "void main() { gl_Position = vec4(aPosition, 1.0); }\n",
-                     "uniform sampler2DShadow uMap;\nout vec4 c;\n"
-                     "void main() { c = vec4(texture(uMap, vec3(0.5)) * 0.5); }\n");
+    const unsigned p = BuildProgram("kinds",
+                                    "layout(location = 0) in vec3 aPosition;\n"
+                                    "void main() { gl_Position = vec4(aPosition, 1.0); }\n",
+                                    "uniform sampler2DShadow uMap;\nout vec4 c;\n"
+                                    "void main() { c = vec4(texture(uMap, vec3(0.5)) * 0.5); }\n");
     EXPECT_NE(p, 0u);
     glDeleteProgram(p);
   }
