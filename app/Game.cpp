@@ -35,7 +35,7 @@ struct InputDriver : cd::DriverInput {
 
 }  // namespace
 
-Game::Game(const GameOptions& o) : vsync_(o.vsync), dataDir_(o.dataDir) {
+Game::Game(const GameOptions& o) : vsync_(o.vsync), gles_(o.gles), dataDir_(o.dataDir) {
   engine.random.Seed(o.seed);
   mode_.headless = o.headless;
   engine.Provide(&mode_);
@@ -78,6 +78,7 @@ bool Game::OpenDisplay(bool hidden, int width, int height) {
   d.width = width;
   d.height = height;
   d.vsync = !hidden && vsync_;
+  d.gles = gles_ || d.gles;  // a phone's build asks for ES whatever the runner says
   display_ = cd::Display::Open(d);
   if (!display_) return false;
   cd::RendererOptions r;

@@ -30,6 +30,7 @@ struct GameOptions {
   std::string levelsDir;  // the folder with build.json
   unsigned long long seed = 1;
   bool vsync = true;  // in a visible window
+  bool gles = false;  // an OpenGL ES 3.0 context instead of desktop OpenGL 3.3 core
 };
 
 class Game {
@@ -97,6 +98,7 @@ class Game {
   std::unique_ptr<cd::Renderer> renderer_;
   bool ok_ = true;
   bool vsync_ = true;
+  bool gles_ = false;
   std::string dataDir_;
   std::string error_;
   std::string sceneFailure_;

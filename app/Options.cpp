@@ -11,7 +11,7 @@ const char* const kUsage =
     "                 [--data-dir DIR] [--network on|off] [--autopilot]\n"
     "                 [--screenshot FILE --frames N] [--check-levels] [--scene-file FILE]\n"
     "                 [--events FILE] [--dump FILE] [--levels DIR] [--log]\n"
-    "                 [--size WIDTHxHEIGHT] [--timings] [--daily YYYY-MM-DD]\n"
+    "                 [--size WIDTHxHEIGHT] [--timings] [--daily YYYY-MM-DD] [--gles]\n"
     "                 [--dpi N] [--safe-area LEFT,TOP,RIGHT,BOTTOM]\n";
 
 namespace {
@@ -42,6 +42,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       o.autopilot = true;
     } else if (flag == "--timings") {
       o.timings = true;
+    } else if (flag == "--gles") {
+      o.gles = true;
     } else if (flag == "--check-levels") {
       o.checkLevels = true;
     } else if (flag == "--scene") {

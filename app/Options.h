@@ -27,6 +27,7 @@ struct Options {
   bool timings = false;   // print start-up stages, frame times and memory; no vsync
   float dpi = 0;          // screen density in pixels per inch; 0: unknown (160 is used)
   std::array<float, 4> safeArea{};  // insets left, top, right, bottom in pixels (a notch)
+  bool gles = false;      // draw through an OpenGL ES 3.0 context, as a phone does
 };
 
 /// Parses argv. On a wrong argument returns false with `error` naming the flag and what it takes.

@@ -242,6 +242,7 @@ int main(int argc, char** argv) {
   go.levelsDir = levels;
   go.seed = opt.seed;
   go.vsync = !opt.timings;  // frame times measure the frame, not the wait for the screen
+  go.gles = opt.gles;
   Game game(go);
   timings.Stage("services");
   if (!game.Ok()) {

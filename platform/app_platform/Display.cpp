@@ -18,8 +18,20 @@ bool g_sdlVideoUp = false;
 }  // namespace
 
 const char* Display::GlslVersionLine() {
-  return "#version 330 core";
+  // With no context current epoxy reads the version as desktop GL, the common case.
+  return epoxy_is_desktop_gl() ? "#version 330 core" : "#version 300 es";
 }
+
+namespace {
+// Asks SDL for the context kind the next window gets: ES 3.0 (any later ES driver answers it as
+// well) or desktop 3.3 core.
+void AskForContext(bool gles) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+}
+}  // namespace
 
 std::unique_ptr<Display> Display::Open(const DisplayOptions& options) {
   if (!g_sdlVideoUp) {
@@ -27,6 +39,8 @@ std::unique_ptr<Display> Display::Open(const DisplayOptions& options) {
       Log::Error(std::string("display: no video device: ") + SDL_GetError());
       return nullptr;
     }
+    // Before the library loads: SDL picks GLX or EGL by the profile asked for.
+    AskForContext(options.gles);
     if (SDL_GL_LoadLibrary(nullptr) != 0) {
       Log::Error(std::string("display: no OpenGL library: ") + SDL_GetError());
       SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -36,9 +50,7 @@ std::unique_ptr<Display> Display::Open(const DisplayOptions& options) {
   }
   std::unique_ptr<Display> d(new Display());
 
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  AskForContext(options.gles);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -56,18 +68,25 @@ std::unique_ptr<Display> Display::Open(const DisplayOptions& options) {
     Log::Error(std::string("display: cannot open a window: ") + SDL_GetError());
     return nullptr;
   }
+  const char* wanted = options.gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
   d->context_ = SDL_GL_CreateContext(d->window_);
   if (!d->context_) {
-    Log::Error(std::string("display: no OpenGL 3.3 core context: ") + SDL_GetError());
+    Log::Error(std::string("display: no ") + wanted + " context: " + SDL_GetError());
     return nullptr;
   }
   SDL_GL_MakeCurrent(d->window_, d->context_);
-  if (epoxy_gl_version() < 33) {
-    Log::Error("display: OpenGL 3.3 is needed, the driver offers " +
-               std::to_string(epoxy_gl_version() / 10) + "." +
-               std::to_string(epoxy_gl_version() % 10));
+  d->gles_ = !epoxy_is_desktop_gl();
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  d->glVersion_ = version ? version : "";
+  const int have = epoxy_gl_version();
+  // Whichever kind came, the shaders follow it; only too old a version is refused.
+  if (have < (d->gles_ ? 30 : 33)) {
+    Log::Error(std::string("display: ") + wanted + " is needed, the driver offers " +
+               (d->glVersion_.empty() ? "none" : d->glVersion_));
     return nullptr;
   }
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  Log::Info("display: " + d->glVersion_ + " on " + (renderer ? renderer : "an unnamed renderer"));
   SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
   d->hidden_ = options.hidden;
   d->RefreshSize();
@@ -191,6 +210,10 @@ void Display::Present() {
 bool Display::ReadPixels(std::vector<uint8_t>& rgba) {
   if (width_ <= 0 || height_ <= 0) return false;
   SDL_GL_MakeCurrent(window_, context_);
+  // Only errors of the read itself count: an earlier call's (the UI backend's) is no reason to
+  // refuse the picture.
+  while (glGetError() != GL_NO_ERROR) {
+  }
   GLint previous = 0;
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);

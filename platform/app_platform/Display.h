@@ -1,6 +1,7 @@
 #pragma once
-// The game's window: an SDL2 window with an OpenGL 3.3 core context, its events, and pictures
-// of what it shows. Headless runs never open one; nothing else of the platform needs it.
+// The game's window: an SDL2 window with an OpenGL 3.3 core context (or an OpenGL ES 3.0 one, as
+// phones have), its events, and pictures of what it shows. Headless runs never open one; nothing
+// else of the platform needs it.
 //
 //   cd::DisplayOptions o;           // 1280x720 "Citydrive", vsync
 //   o.hidden = true;                // for screenshots (SDL_VIDEODRIVER=offscreen or Xvfb)
@@ -26,12 +27,19 @@ struct DisplayOptions {
   bool vsync = true;
   bool hidden = false;  // no visible window: for screenshots and tests
   bool resizable = true;
+  // An OpenGL ES 3.0 context instead of desktop OpenGL 3.3 core; phones have nothing else.
+#ifdef __ANDROID__
+  bool gles = true;
+#else
+  bool gles = false;
+#endif
 };
 
 class Display {
  public:
   /// Opens the window and its GL context; nullptr (after one error line saying why) when there is
-  /// no video device or no OpenGL 3.3.
+  /// no video device or no OpenGL 3.3 (OpenGL ES 3.0 with `gles`). Logs one information line
+  /// naming the context the driver gave.
   static std::unique_ptr<Display> Open(const DisplayOptions& options = {});
   ~Display();
   Display(const Display&) = delete;
@@ -72,8 +80,13 @@ class Display {
 
   SDL_Window* Window() const { return window_; }
   void* GLContext() const { return context_; }
-  /// "#version 330 core" on desktop, "#version 300 es" on GL ES: the renderer prepends it to every
-  /// shader, and the UI's GL backend wants the same line.
+  /// True when the context is OpenGL ES (whatever was asked: a phone's driver has nothing else).
+  bool Gles() const { return gles_; }
+  /// The driver's GL_VERSION text, such as "OpenGL ES 3.2 Mesa 22.3.6".
+  const std::string& GlVersion() const { return glVersion_; }
+  /// "#version 330 core" when the current context is desktop OpenGL, "#version 300 es" when it
+  /// is OpenGL ES: the renderer prepends it to every shader, and the UI's GL backend wants the
+  /// same line. Asks the context current on this thread, so it holds for whichever display drew.
   static const char* GlslVersionLine();
 
  private:
@@ -94,6 +107,8 @@ class Display {
   bool appBackground_ = false;
   bool closed_ = false;
   bool hidden_ = false;
+  bool gles_ = false;
+  std::string glVersion_;
   unsigned long ownerThread_ = 0;  // SDL_threadID of the thread that opened the display
   // SDL 2.26 sends the app events on the game's thread (on Android from inside its event pump).
   // Should one come on another thread, it is served on the owner's thread at its next

@@ -17,12 +17,14 @@
 namespace cd {
 
 std::string GlslSource(std::string_view body) {
-  std::string s = Display::GlslVersionLine();
+  const std::string_view version = Display::GlslVersionLine();
+  std::string s(version);
   s += '\n';
-#ifdef CD_GLES
-  s += "precision highp float;\nprecision highp int;\n"
-       "precision highp sampler2D;\nprecision highp sampler2DShadow;\n";
-#endif
+  // GL ES has no default precision for floats in fragment shaders, nor for shadow samplers;
+  // highp everywhere keeps the results those of desktop GL (ES 3.0 GPUs all have it).
+  if (version.ends_with(" es"))
+    s += "precision highp float;\nprecision highp int;\n"
+         "precision highp sampler2D;\nprecision highp sampler2DShadow;\n";
   s.append(body);
   return s;
 }
@@ -60,18 +62,17 @@ uint64_t Fnv(uint64_t h, std::string_view s) {
   return (h ^ 0xff) * 1099511628211ULL;  // a separator, so "ab"+"c" differs from "a"+"bc"
 }
 
+// Asked of the current context each time: a process may draw with a desktop and an ES context,
+// and a driver may offer binaries for one and not the other.
 bool CanCache() {
   if (CacheDir().empty()) return false;
-  static const bool able = [] {
-    if (!epoxy_is_desktop_gl() || epoxy_gl_version() >= 41 ||
-        epoxy_has_gl_extension("GL_ARB_get_program_binary")) {
-      GLint formats = 0;
-      glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
-      return formats > 0;
-    }
+  // Program binaries are core in GL ES 3.0 and desktop GL 4.1, an extension before.
+  if (epoxy_is_desktop_gl() && epoxy_gl_version() < 41 &&
+      !epoxy_has_gl_extension("GL_ARB_get_program_binary"))
     return false;
-  }();
-  return able;
+  GLint formats = 0;
+  glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+  return formats > 0;
 }
 
 std::filesystem::path CachePath(std::string_view vs, std::string_view fs) {
@@ -80,6 +81,8 @@ std::filesystem::path CachePath(std::string_view vs, std::string_view fs) {
     return std::string_view(s ? s : "");
   };
   uint64_t h = 1469598103934665603ULL;
+  // A desktop and an ES context of one driver may name themselves alike; their binaries differ.
+  h = Fnv(h, epoxy_is_desktop_gl() ? "desktop" : "es");
   h = Fnv(h, text(GL_VENDOR));
   h = Fnv(h, text(GL_RENDERER));
   h = Fnv(h, text(GL_VERSION));

@@ -10,8 +10,8 @@ namespace cd {
 std::string GlslSource(std::string_view body);
 
 /// Where linked programs are kept between runs; empty (the default) keeps none. A program is
-/// stored as the driver's binary, keyed by the driver (vendor, renderer, version) and by its
-/// sources, so a new driver or a changed shader builds afresh; a binary the driver refuses is
+/// stored as the driver's binary, keyed by the context's kind (desktop or ES), the driver
+/// (vendor, renderer, version) and by its sources, so a new driver or a changed shader builds afresh; a binary the driver refuses is
 /// rebuilt from source and stored again.
 void SetProgramCacheDir(std::string dir);
 

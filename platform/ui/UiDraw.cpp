@@ -12,7 +12,11 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/ui/ImGuiGl.h"
 #include "platform/ui/UiSystem.h"
+#ifdef CD_UI_WITH_RENDER
+#include "platform/app_platform/Display.h"
+#endif
 
 namespace cd {
 
@@ -227,8 +231,14 @@ void UiSystem::Draw(int width, int height) {
     io.IniFilename = nullptr;  // no imgui.ini next to the game
     io.LogFilename = nullptr;
     LoadFonts(io, gfx_->painter);
-    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
-      Log::Error("UI drawing is off: the OpenGL 3.3 backend of Dear ImGui did not start.");
+    // The shading language of the context that draws: ImGui picks its shaders by this line.
+#ifdef CD_UI_WITH_RENDER
+    const char* glsl = Display::GlslVersionLine();
+#else
+    const char* glsl = "#version 330 core";
+#endif
+    if (!StartImGuiGl(glsl)) {
+      Log::Error("UI drawing is off: the OpenGL backend of Dear ImGui did not start.");
       gfx_->failed = true;
     } else {
       gfx_->ready = true;

@@ -666,6 +666,37 @@ TEST_F(RenderPicture, ProgramCacheKeepsProgramsAndRebuildsDamagedOnes) {
   std::filesystem::remove_all(dir);
 }
 
+// Each kind of context is made as asked and says which it is; the shaders' first line follows the
+// context current, and a fragment shader with floats and a shadow sampler (which ES refuses without
+// default precisions) builds on both.
+TEST(RenderDisplay, MakesTheContextAskedForAndShadersFollowIt) {
+  const struct {
+    bool gles;
+    const char* glsl;
+  } kinds[] = {
+      {false, "#version 330 core"}, {true, "#version 300 es"}, {false, "#version 330 core"}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.glsl);
+    DisplayOptions o;
+    o.hidden = true;
+    o.vsync = false;
+    o.width = o.height = 64;
+    o.gles = k.gles;
+    std::unique_ptr<Display> display = Display::Open(o);
+    ASSERT_TRUE(display) << "no OpenGL display (run with SDL_VIDEODRIVER=offscreen)";
+    EXPECT_EQ(display->Gles(), k.gles);
+    EXPECT_EQ(display->GlVersion().starts_with("OpenGL ES"), k.gles) << display->GlVersion();
+    EXPECT_STREQ(Display::GlslVersionLine(), k.glsl);
+    const unsigned p = BuildProgram("kinds",
+                                    "layout(location = 0) in vec3 aPosition;\n"
+                                    "void main() { gl_Position = vec4(aPosition, 1.0); }\n",
+                                    "uniform sampler2DShadow uMap;\nout vec4 c;\n"
+                                    "void main() { c = vec4(texture(uMap, vec3(0.5)) * 0.5); }\n");
+    EXPECT_NE(p, 0u);
+    glDeleteProgram(p);
+  }
+}
+
 TEST(RenderDisplay, ReportsBackgroundAndForwardsEvents) {
   DisplayOptions o;
   o.hidden = true;
