@@ -354,7 +354,17 @@ int main(int argc, char** argv) {
       std::printf("screenshot: %s\n", opt.screenshot.c_str());
     }
   }
-  if (timings.enabled) timings.PrintEnd(MemoryReport(game));
+  if (timings.enabled) {
+    if (const cd::Renderer* r = game.renderer()) {
+      const cd::RenderStats& s = r->stats();
+      std::printf(
+          "render last-frame: %d draw calls (%d shadow), %d triangles, %d static batches of %d "
+          "objects, %d drawn one by one, %d parts culled, prepare %.2f ms, cpu %.2f ms\n",
+          s.drawCalls, s.shadowDrawCalls, s.triangles, s.staticBatches, s.staticObjects,
+          s.dynamicObjects, s.culled, s.prepareMs, s.cpuMs);
+    }
+    timings.PrintEnd(MemoryReport(game));
+  }
   engine.Shutdown();
   if (!opt.dumpFile.empty() && !WriteDump(opt.dumpFile, engine, game.store())) {
     std::fprintf(stderr, "citydrive: cannot write %s\n", opt.dumpFile.c_str());

@@ -53,9 +53,10 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vShadow;
-out vec4 vColour;
-out vec3 vEmissive;
-out vec2 vFinish;
+// One material per triangle: flat, so a CPU rasteriser sets up and steps nothing for them.
+flat out vec4 vColour;
+flat out vec3 vEmissive;
+flat out vec2 vFinish;
 void main() {
   int i = uMerged != 0 ? clamp(int(aPart + 0.5), 0, 7) : 0;
   vColour = uColours[i];
@@ -75,9 +76,9 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vShadow;
-in vec4 vColour;
-in vec3 vEmissive;
-in vec2 vFinish;
+flat in vec4 vColour;
+flat in vec3 vEmissive;
+flat in vec2 vFinish;
 out vec4 fragColour;
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadowMap;
@@ -349,14 +350,24 @@ struct Renderer::Frame {
 
 // Construction --------------------------------------------------------------------------------
 
-Antialiasing DefaultAntialiasing(std::string_view glRenderer) {
+namespace {
+bool CpuRasteriser(std::string_view glRenderer) {
   std::string r(glRenderer);
   for (char& c : r) c = char(std::tolower(static_cast<unsigned char>(c)));
   for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "software", "swiftshader"})
-    if (r.find(cpu) != std::string::npos) return Antialiasing::SmoothEdges;
+    if (r.find(cpu) != std::string::npos) return true;
+  return false;
+}
+}  // namespace
+
+Antialiasing DefaultAntialiasing(std::string_view glRenderer) {
   // Phones' tiling GPUs (Mali, Adreno, PowerVR, Apple) resolve samples in tile memory, and
   // desktop GPUs have the bandwidth: multisampling there.
-  return Antialiasing::Multisample;
+  return CpuRasteriser(glRenderer) ? Antialiasing::SmoothEdges : Antialiasing::Multisample;
+}
+
+float DefaultAnisotropy(std::string_view glRenderer) {
+  return CpuRasteriser(glRenderer) ? 1.0f : 4.0f;
 }
 
 Renderer::Renderer(Engine& engine, Display& display, RendererOptions options)
@@ -373,11 +384,11 @@ Renderer::Renderer(Engine& engine, Display& display, RendererOptions options)
   p.sky = BuildProgram("sky", kSkyVert, kSkyFrag);
   p.pool = BuildProgram("light pool", kPoolVs, kPoolFs);
   ok_ = p.lit && p.depth && p.sky && p.pool;
+  const auto* glName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   aa_ = options_.antialiasing;
-  if (aa_ == Antialiasing::Auto) {
-    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    aa_ = DefaultAntialiasing(name ? name : "");
-  }
+  if (aa_ == Antialiasing::Auto) aa_ = DefaultAntialiasing(glName ? glName : "");
+  anisotropy_ = options_.anisotropy > 0 ? options_.anisotropy
+                                        : DefaultAnisotropy(glName ? glName : "");
   if (aa_ == Antialiasing::Multisample && options_.msaaSamples <= 1) aa_ = Antialiasing::None;
   if (aa_ == Antialiasing::SmoothEdges) {
     p.smooth = BuildProgram("edges", kFullscreenVert, kSmoothEdgesFrag);
@@ -641,6 +652,8 @@ void Renderer::Prepare() {
 void Renderer::RebuildBatches(const std::vector<MeshRenderer*>& members) {
   batches_.clear();
   std::map<std::tuple<const Material*, bool, int, int>, Batch*> byKey;
+  constexpr uint32_t kUnmapped = ~0u;
+  std::vector<uint32_t> remap;  // the mesh's vertex index -> the batch's, for one part
   for (MeshRenderer* r : members) {
     const Mesh& mesh = *r->mesh;
     const Mat4 model = r->gameObject().WorldMatrix();
@@ -660,14 +673,22 @@ void Renderer::RebuildBatches(const std::vector<MeshRenderer*>& members) {
         b->castShadows = r->castShadows;
         b->cellCentre = Vec3((float(cx) + 0.5f) * kBatchCell, 0, (float(cz) + 0.5f) * kBatchCell);
       }
+      // Each vertex once, as the mesh shares it: the driver's vertex cache then shades a shared
+      // corner once instead of once per triangle (a CPU rasteriser shades on the main thread).
+      remap.assign(mesh.vertices.size(), kUnmapped);
       for (uint32_t i = part.firstIndex; i < part.firstIndex + part.indexCount; ++i) {
-        Vertex v = mesh.vertices[mesh.indices[i]];
-        v.position = Vec3(model * glm::vec4(v.position, 1));
-        v.normal = glm::normalize(normalMat * v.normal);
-        b->boundsMin = glm::min(b->boundsMin, v.position);
-        b->boundsMax = glm::max(b->boundsMax, v.position);
-        b->indices.push_back(uint32_t(b->vertices.size()));
-        b->vertices.push_back(v);
+        const uint32_t src = mesh.indices[i];
+        uint32_t& dst = remap[src];
+        if (dst == kUnmapped) {
+          Vertex v = mesh.vertices[src];
+          v.position = Vec3(model * glm::vec4(v.position, 1));
+          v.normal = glm::normalize(normalMat * v.normal);
+          b->boundsMin = glm::min(b->boundsMin, v.position);
+          b->boundsMax = glm::max(b->boundsMax, v.position);
+          dst = uint32_t(b->vertices.size());
+          b->vertices.push_back(v);
+        }
+        b->indices.push_back(dst);
       }
     }
   }
@@ -736,8 +757,8 @@ unsigned Renderer::Texture(const std::string& name, float& tiles) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
-      glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 4.0f);
+    if (anisotropy_ > 1 && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
+      glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy_);
     tiles = img.tiles;
   }
   textures_[name] = {tex, tiles};

@@ -608,23 +608,26 @@ TEST_F(RenderPicture, OverlaysDrawOnTopAndScenesWithoutCameraStillShowThem) {
   EXPECT_EQ(calls, 1);
 }
 
-// The window tells the runner when it goes to the background and comes back, and hands every
-// event to its listeners.
-TEST(RenderKit, AntialiasingFollowsTheDriver) {
+// A CPU rasteriser gets the cheap edge pass and no anisotropic filtering; a GPU multisamples
+// and filters patterns seen at a slant.
+TEST(RenderKit, AntialiasingAndFilteringFollowTheDriver) {
   const struct {
     const char* renderer;
     Antialiasing expected;
+    float anisotropy;
   } cases[] = {
-      {"llvmpipe (LLVM 15.0.6, 256 bits)", Antialiasing::SmoothEdges},
-      {"softpipe", Antialiasing::SmoothEdges},
-      {"Google SwiftShader", Antialiasing::SmoothEdges},
-      {"Mali-G78", Antialiasing::Multisample},
-      {"Adreno (TM) 640", Antialiasing::Multisample},
-      {"PowerVR Rogue GE8320", Antialiasing::Multisample},
-      {"", Antialiasing::Multisample},
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", Antialiasing::SmoothEdges, 1},
+      {"softpipe", Antialiasing::SmoothEdges, 1},
+      {"Google SwiftShader", Antialiasing::SmoothEdges, 1},
+      {"Mali-G78", Antialiasing::Multisample, 4},
+      {"Adreno (TM) 640", Antialiasing::Multisample, 4},
+      {"PowerVR Rogue GE8320", Antialiasing::Multisample, 4},
+      {"", Antialiasing::Multisample, 4},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(DefaultAntialiasing(c.renderer), c.expected) << c.renderer;
+    EXPECT_EQ(DefaultAnisotropy(c.renderer), c.anisotropy) << c.renderer;
+  }
 }
 
 // A program built once is kept in the cache folder and comes back from it; a stored binary the
