@@ -229,7 +229,8 @@ struct Renderer::GpuMesh {
 };
 
 struct Renderer::Batch {
-  std::shared_ptr<Material> material;
+  // Up to DrawItem::kMaxMerged materials of one pattern; each vertex names its entry in `part`.
+  std::vector<std::shared_ptr<Material>> palette;
   bool castShadows = true;
   std::vector<Vertex> vertices;  // world space, dropped once uploaded
   std::vector<uint32_t> indices;
@@ -508,9 +509,12 @@ void Renderer::Prepare() {
       f.shadowRadius = radius;
     }
   }
+  // Casters are the objects inside the shadow map's square as the light sees it (the map's
+  // projection is orthographic, so a radius in metres is radius / shadowRadius across it).
   auto inShadowRange = [&](Vec3 c, float r) {
-    const Vec3 d = c - f.shadowCentre;
-    return glm::length(Vec2(d.x, d.z)) < f.shadowRadius * 1.5f + r;
+    const glm::vec4 p = f.lightViewProj * glm::vec4(c, 1);
+    const float reach = 1 + r / f.shadowRadius;
+    return std::abs(p.x) <= reach && std::abs(p.y) <= reach;
   };
 
   // Environment.
@@ -651,7 +655,9 @@ void Renderer::Prepare() {
 
 void Renderer::RebuildBatches(const std::vector<MeshRenderer*>& members) {
   batches_.clear();
-  std::map<std::tuple<const Material*, bool, int, int>, Batch*> byKey;
+  // Materials of one pattern share a batch, each drawn with its own colours from the palette:
+  // a cell of streets costs a few draws instead of one per colour of wall, roof and window.
+  std::map<std::tuple<std::string, float, bool, int, int>, std::vector<Batch*>> byKey;
   constexpr uint32_t kUnmapped = ~0u;
   std::vector<uint32_t> remap;  // the mesh's vertex index -> the batch's, for one part
   for (MeshRenderer* r : members) {
@@ -665,13 +671,25 @@ void Renderer::RebuildBatches(const std::vector<MeshRenderer*>& members) {
       const MeshPart& part = mesh.parts[p];
       if (part.indexCount == 0) continue;
       std::shared_ptr<Material> m = SharedMaterialFor(*r, p);
-      Batch*& b = byKey[{m.get(), r->castShadows, cx, cz}];
+      std::vector<Batch*>& open = byKey[{m->texture, m->textureScale, r->castShadows, cx, cz}];
+      Batch* b = nullptr;
+      float entry = 0;
+      for (Batch* c : open) {
+        const auto at = std::find(c->palette.begin(), c->palette.end(), m);
+        if (at != c->palette.end() || c->palette.size() < size_t(DrawItem::kMaxMerged)) {
+          b = c;
+          entry = float(at - c->palette.begin());
+          if (at == c->palette.end()) c->palette.push_back(m);
+          break;
+        }
+      }
       if (!b) {
         batches_.push_back(std::make_unique<Batch>());
         b = batches_.back().get();
-        b->material = m;
+        b->palette.push_back(m);
         b->castShadows = r->castShadows;
         b->cellCentre = Vec3((float(cx) + 0.5f) * kBatchCell, 0, (float(cz) + 0.5f) * kBatchCell);
+        open.push_back(b);
       }
       // Each vertex once, as the mesh shares it: the driver's vertex cache then shades a shared
       // corner once instead of once per triangle (a CPU rasteriser shades on the main thread).
@@ -681,6 +699,7 @@ void Renderer::RebuildBatches(const std::vector<MeshRenderer*>& members) {
         uint32_t& dst = remap[src];
         if (dst == kUnmapped) {
           Vertex v = mesh.vertices[src];
+          v.part = entry;
           v.position = Vec3(model * glm::vec4(v.position, 1));
           v.normal = glm::normalize(normalMat * v.normal);
           b->boundsMin = glm::min(b->boundsMin, v.position);
@@ -1051,7 +1070,17 @@ void Renderer::DrawMainPass() {
   glUniformMatrix4fv(L.model, 1, GL_FALSE, &identity[0][0]);
   glUniformMatrix3fv(L.normalMat, 1, GL_FALSE, &identity3[0][0]);
   for (Batch* b : f.viewBatches) {
-    useMaterial(b->material.get());
+    Material* palette[DrawItem::kMaxMerged] = {};
+    const int n = int(b->palette.size());
+    for (int i = 0; i < n; ++i) palette[i] = b->palette[size_t(i)].get();
+    if (n == 1) {
+      useMaterial(palette[0]);
+    } else {
+      DrawItem it{nullptr, 0, 0, palette[0], identity};
+      it.merged = n;
+      std::copy(palette, palette + n, it.parts);
+      useParts(it);
+    }
     glBindVertexArray(b->vao);
     glDrawElements(GL_TRIANGLES, b->count, GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
