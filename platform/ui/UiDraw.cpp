@@ -7,12 +7,16 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/ui/UiSystem.h"
+#ifdef CD_UI_WITH_RENDER
+#include "platform/render/CoverageTexture.h"
+#endif
 
 namespace cd {
 
@@ -176,6 +180,7 @@ struct UiSystem::Graphics {
   ImGuiPainter painter;
   bool ready = false;
   bool failed = false;
+  unsigned fontTexture = 0;  // ours, one byte per texel; 0 while the backend's own is in use
 };
 
 // Here, where Graphics is a complete type.
@@ -214,6 +219,33 @@ void LoadFonts(ImGuiIO& io, ImGuiPainter& p) {
   }
 }
 
+// The glyphs as one byte of coverage per texel. The backend would convert the atlas to four bytes
+// a texel and keep both copies in memory beside its texture: about 70 MB at the sizes above,
+// against 16 MB this way, and the atlas is freed once uploaded. Without the renderer's module the
+// backend's own texture is kept. Returns our texture, or 0 when the backend's is in use.
+unsigned LoadFontTexture(ImGuiIO& io, ImGuiPainter& p) {
+#ifdef CD_UI_WITH_RENDER
+  // The backend's shader and buffers, and its texture of an atlas still empty (a few KB).
+  ImGui_ImplOpenGL3_CreateDeviceObjects();
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  io.Fonts->Clear();
+  LoadFonts(io, p);
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+  if (const unsigned tex = MakeCoverageTexture(pixels, w, h)) {
+    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)));
+    io.Fonts->ClearTexData();
+    return tex;
+  }
+  ImGui_ImplOpenGL3_CreateFontsTexture();  // the four-byte copy, rather than no text
+  return 0;
+#else
+  LoadFonts(io, p);
+  return 0;
+#endif
+}
+
 }  // namespace
 
 void UiSystem::Draw(int width, int height) {
@@ -226,11 +258,12 @@ void UiSystem::Draw(int width, int height) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // no imgui.ini next to the game
     io.LogFilename = nullptr;
-    LoadFonts(io, gfx_->painter);
     if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+      LoadFonts(io, gfx_->painter);
       Log::Error("UI drawing is off: the OpenGL 3.3 backend of Dear ImGui did not start.");
       gfx_->failed = true;
     } else {
+      gfx_->fontTexture = LoadFontTexture(io, gfx_->painter);
       gfx_->ready = true;
     }
   }
@@ -310,6 +343,9 @@ void UiSystem::ShutdownGraphics() {
   if (!gfx_) return;
   ImGui::SetCurrentContext(gfx_->context);
   if (gfx_->ready) ImGui_ImplOpenGL3_Shutdown();
+#ifdef CD_UI_WITH_RENDER
+  DeleteCoverageTexture(gfx_->fontTexture);
+#endif
   ImGui::DestroyContext(gfx_->context);
   gfx_.reset();
 }

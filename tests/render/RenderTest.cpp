@@ -17,6 +17,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/EngineRunner.h"
 #include "platform/core/Log.h"
+#include "platform/render/CoverageTexture.h"
 #include "platform/render/ModelKit.h"
 #include "platform/render/Models.h"
 #include "platform/render/Renderer.h"
@@ -614,6 +615,29 @@ TEST_F(RenderPicture, MergedObjectsKeepTheirOwnColours) {
       EXPECT_GT(ch[own], ch[k] + 0.2f) << "box " << i << " channel " << k;
     }
   }
+}
+
+// Rows of an odd width arrive whole, the bytes are counted while the texture lives, and nothing
+// to upload is refused.
+TEST_F(RenderPicture, CoverageTexturesKeepTheirRowsAndAreCounted) {
+  const size_t before = CoverageTextureBytes();
+  const uint8_t coverage[6] = {0, 128, 255, 10, 20, 30};
+  const unsigned tex = MakeCoverageTexture(coverage, 3, 2);
+  ASSERT_NE(tex, 0u);
+  EXPECT_EQ(CoverageTextureBytes(), before + 6);
+#ifndef CD_GLES
+  uint8_t back[6] = {};
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, back);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(back[i], coverage[i]) << i;
+#endif
+  DeleteCoverageTexture(tex);
+  EXPECT_EQ(CoverageTextureBytes(), before);
+  EXPECT_EQ(MakeCoverageTexture(nullptr, 3, 2), 0u);
+  EXPECT_EQ(MakeCoverageTexture(coverage, 0, 2), 0u);
 }
 
 TEST_F(RenderPicture, OverlaysDrawOnTopAndScenesWithoutCameraStillShowThem) {
