@@ -388,8 +388,8 @@ Renderer::Renderer(Engine& engine, Display& display, RendererOptions options)
   const auto* glName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   aa_ = options_.antialiasing;
   if (aa_ == Antialiasing::Auto) aa_ = DefaultAntialiasing(glName ? glName : "");
-  anisotropy_ = options_.anisotropy > 0 ? options_.anisotropy
-                                        : DefaultAnisotropy(glName ? glName : "");
+  anisotropy_ =
+      options_.anisotropy > 0 ? options_.anisotropy : DefaultAnisotropy(glName ? glName : "");
   if (aa_ == Antialiasing::Multisample && options_.msaaSamples <= 1) aa_ = Antialiasing::None;
   if (aa_ == Antialiasing::SmoothEdges) {
     p.smooth = BuildProgram("edges", kFullscreenVert, kSmoothEdgesFrag);

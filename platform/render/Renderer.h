@@ -61,10 +61,10 @@ float DefaultAnisotropy(std::string_view glRenderer);
 
 struct RendererOptions {
   Antialiasing antialiasing = Antialiasing::Auto;
-  int msaaSamples = 4;       // samples per pixel when multisampling; 0 or 1 for none
-  int shadowMapSize = 1024;  // texels per side
-  float anisotropy = 0;      // most samples per texel of patterns seen at a slant; 0: by driver
-  bool present = true;       // swap the window's buffers at the end of Render()
+  int msaaSamples = 4;          // samples per pixel when multisampling; 0 or 1 for none
+  int shadowMapSize = 1024;     // texels per side
+  float anisotropy = 0;         // most samples per texel of patterns seen at a slant; 0: by driver
+  bool present = true;          // swap the window's buffers at the end of Render()
   std::string programCacheDir;  // linked shader programs kept here between runs; empty: none
 };
 

@@ -9,10 +9,12 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/ui/FontCache.h"
 #include "platform/ui/UiSystem.h"
 #ifdef CD_UI_WITH_RENDER
 #include "platform/render/CoverageTexture.h"
@@ -219,28 +221,60 @@ void LoadFonts(ImGuiIO& io, ImGuiPainter& p) {
   }
 }
 
+// Everything besides the font files that shapes the bake, for the glyph cache's key.
+std::string Recipe() {
+  std::string r = "sizes";
+  for (float size : kFontSizes) r += " " + std::to_string(size);
+  r += "; oversample 2 below 40, snapped; ranges";
+  for (const ImWchar* c = kGlyphRanges; *c; ++c) r += " " + std::to_string(int(*c));
+  return r;
+}
+
 // The glyphs as one byte of coverage per texel. The backend would convert the atlas to four bytes
 // a texel and keep both copies in memory beside its texture: about 70 MB at the sizes above,
 // against 16 MB this way, and the atlas is freed once uploaded. Without the renderer's module the
 // backend's own texture is kept. Returns our texture, or 0 when the backend's is in use.
-unsigned LoadFontTexture(ImGuiIO& io, ImGuiPainter& p) {
+unsigned LoadFontTexture(ImGuiIO& io, ImGuiPainter& p, const std::string& cacheFile) {
 #ifdef CD_UI_WITH_RENDER
   // The backend's shader and buffers, and its texture of an atlas still empty (a few KB).
   ImGui_ImplOpenGL3_CreateDeviceObjects();
   ImGui_ImplOpenGL3_DestroyFontsTexture();
   io.Fonts->Clear();
-  LoadFonts(io, p);
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
-  io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+  std::vector<uint8_t> cached;
+  const uint64_t key = cacheFile.empty() ? 0 : FontBakeKey({kRegularFont, kBoldFont}, Recipe());
+  const size_t fonts = 2 * std::size(kFontSizes);
+  if (!cacheFile.empty() && LoadFontAtlas(cacheFile, key, *io.Fonts, cached) &&
+      size_t(io.Fonts->Fonts.Size) == fonts) {
+    for (size_t i = 0; i < fonts; i += 2) {  // as LoadFonts adds them: regular, bold, per size
+      p.regular.push_back(io.Fonts->Fonts[int(i)]);
+      p.bold.push_back(io.Fonts->Fonts[int(i) + 1]);
+    }
+    pixels = cached.data();
+    w = io.Fonts->TexWidth;
+    h = io.Fonts->TexHeight;
+  } else {
+    io.Fonts->Clear();
+    LoadFonts(io, p);
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+    if (!cacheFile.empty()) SaveFontAtlas(cacheFile, key, *io.Fonts);
+  }
   if (const unsigned tex = MakeCoverageTexture(pixels, w, h)) {
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)));
     io.Fonts->ClearTexData();
     return tex;
   }
+  if (!cached.empty()) {  // the backend bakes from the font files; ours came from the cache
+    io.Fonts->Clear();
+    p.regular.clear();
+    p.bold.clear();
+    LoadFonts(io, p);
+  }
   ImGui_ImplOpenGL3_CreateFontsTexture();  // the four-byte copy, rather than no text
   return 0;
 #else
+  (void)cacheFile;
   LoadFonts(io, p);
   return 0;
 #endif
@@ -263,7 +297,7 @@ void UiSystem::Draw(int width, int height) {
       Log::Error("UI drawing is off: the OpenGL 3.3 backend of Dear ImGui did not start.");
       gfx_->failed = true;
     } else {
-      gfx_->fontTexture = LoadFontTexture(io, gfx_->painter);
+      gfx_->fontTexture = LoadFontTexture(io, gfx_->painter, glyphCacheFile);
       gfx_->ready = true;
     }
   }

@@ -691,8 +691,9 @@ TEST_F(RenderPicture, ProgramCacheKeepsProgramsAndRebuildsDamagedOnes) {
       std::filesystem::temp_directory_path() / ("cd-program-cache-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   SetProgramCacheDir(dir.string());
-  const char* vs = "layout(location = 0) in vec3 aPosition;\n"
-                   "void main() { gl_Position = vec4(aPosition, 1.0); }\n";
+  const char* vs =
+      "layout(location = 0) in vec3 aPosition;\n"
+      "void main() { gl_Position = vec4(aPosition, 1.0); }\n";
   const char* fs = "out vec4 c;\nvoid main() { c = vec4(1.0); }\n";
   auto files = [&] {
     std::vector<std::filesystem::path> out;
