@@ -56,12 +56,15 @@ out vec4 vShadow;
 // One material per triangle: flat, so a CPU rasteriser sets up and steps nothing for them.
 flat out vec4 vColour;
 flat out vec3 vEmissive;
-flat out vec2 vFinish;
+flat out vec4 vFinish;  // gloss, metallic, highlight power, highlight scale
 void main() {
   int i = uMerged != 0 ? clamp(int(aPart + 0.5), 0, 7) : 0;
   vColour = uColours[i];
   vEmissive = uSurfaces[i].rgb;
-  vFinish = uFinish[i];
+  // The highlight's power and scale depend on the material alone: worked out per vertex, not per
+  // pixel.
+  float gloss = uFinish[i].x, power = exp2(2.0 + gloss * 9.0);
+  vFinish = vec4(uFinish[i], power, (power + 8.0) / 40.0 * gloss);
   vec4 world = uModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
   vNormal = normalize(uNormalMat * aNormal);
@@ -78,7 +81,7 @@ in vec2 vUv;
 in vec4 vShadow;
 flat in vec4 vColour;
 flat in vec3 vEmissive;
-flat in vec2 vFinish;
+flat in vec4 vFinish;
 out vec4 fragColour;
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadowMap;
@@ -123,23 +126,25 @@ void main() {
   vec4 t = texture(uTex, vUv / uTexScale);
   vec3 albedo = mix(t.rgb, t.rgb * vColour.rgb, t.a);
   vec3 n = normalize(vNormal);
-  vec3 v = normalize(uCamPos - vWorld);
+  vec3 toEye = uCamPos - vWorld;
+  float eyeDistance = length(toEye);
+  vec3 v = toEye / max(eyeDistance, 1e-6);
   vec3 l = uToLight;
   float ndl = max(dot(n, l), 0.0);
   float sh = uShadowOn != 0 ? Shadow() : 1.0;
   vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
   vec3 h = normalize(l + v);
-  float power = exp2(2.0 + gloss * 9.0);
-  float shine = pow(max(dot(n, h), 0.0), power) * (power + 8.0) / 40.0 * gloss;
+  float shine = pow(max(dot(n, h), 0.0), vFinish.z) * vFinish.w;
   vec3 specColour = mix(vec3(0.04), albedo, metallic);
-  float fresnel = pow(1.0 - max(dot(n, v), 0.0), 5.0);
+  float rim = 1.0 - max(dot(n, v), 0.0), rim2 = rim * rim;
+  float fresnel = rim2 * rim2 * rim;
   vec3 reflection = Sky(reflect(-v, n)) * mix(specColour, vec3(1.0), fresnel) * gloss * gloss;
   vec3 diffuse = albedo * (1.0 - 0.8 * metallic);
   vec3 lit = diffuse * (ambient + uLightColour * ndl * sh) +
              specColour * shine * uLightColour * ndl * sh + reflection * (0.5 + 0.5 * sh);
   vec3 c = Tonemap(lit * 0.9) + vEmissive;
   if (uFogOn != 0) {
-    float f = clamp((length(vWorld - uCamPos) - uFogRange.x) /
+    float f = clamp((eyeDistance - uFogRange.x) /
                         max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
     c = mix(c, uFogColour, f);
   }
