@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -33,16 +34,15 @@ uint64_t Fnv(uint64_t h, const void* data, size_t n) {
   return h;
 }
 
-std::string ReadWhole(const std::string& path, bool& ok) {
+template <class Bytes>
+bool ReadWhole(const std::string& path, Bytes& bytes) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
-  ok = bool(in);
-  if (!ok) return {};
+  if (!in) return false;
   const std::streamoff size = in.tellg();
-  std::string bytes(size_t(std::max<std::streamoff>(size, 0)), '\0');
+  bytes.resize(size_t(std::max<std::streamoff>(size, 0)));
   in.seekg(0);
-  in.read(bytes.data(), std::streamsize(bytes.size()));
-  ok = bool(in);
-  return bytes;
+  in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  return bool(in);
 }
 constexpr uint64_t kFnvStart = 1469598103934665603ULL;
 
@@ -84,6 +84,8 @@ class Reader {
     return true;
   }
   size_t Left() const { return s_.size() - at_; }
+  size_t At() const { return at_; }
+  void Skip(size_t n) { at_ += std::min(n, Left()); }
 
  private:
   std::string_view s_;
@@ -98,8 +100,8 @@ uint64_t FontBakeKey(const std::vector<std::string>& fontFiles, std::string_view
   h = Fnv(h, &version, sizeof version);
   h = Fnv(h, recipe.data(), recipe.size());
   for (const std::string& f : fontFiles) {
-    bool ok = false;
-    const std::string bytes = ReadWhole(f, ok);
+    std::string bytes;
+    ReadWhole(f, bytes);
     const uint64_t n = bytes.size();
     h = Fnv(h, &n, sizeof n);
     h = Fnv(h, bytes.data(), bytes.size());
@@ -128,9 +130,11 @@ bool SaveFontAtlas(const std::string& path, uint64_t key, ImFontAtlas& atlas) {
       wr.Put(GlyphRecord{g.Codepoint, g.Visible, g.Colored, g.AdvanceX, g.X0, g.Y0, g.X1, g.Y1,
                          g.U0, g.V0, g.U1, g.V1});
   }
-  wr.Bytes(pixels, size_t(w) * size_t(h));
-  const uint64_t sum = Fnv(kFnvStart, wr.out.data(), wr.out.size());
-  wr.Put(sum);
+  // The pixels go to the file straight from the atlas, not through a copy of several megabytes;
+  // the tables are padded to whole words so that hashing the two in turn is one hash of the file.
+  wr.out.resize((wr.out.size() + 7) / 8 * 8, '\0');
+  const size_t pixelBytes = size_t(w) * size_t(h);
+  const uint64_t sum = Fnv(Fnv(kFnvStart, wr.out.data(), wr.out.size()), pixels, pixelBytes);
 
   std::error_code ec;
   const std::filesystem::path target(path);
@@ -139,6 +143,8 @@ bool SaveFontAtlas(const std::string& path, uint64_t key, ImFontAtlas& atlas) {
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     out.write(wr.out.data(), std::streamsize(wr.out.size()));
+    out.write(reinterpret_cast<const char*>(pixels), std::streamsize(pixelBytes));
+    out.write(reinterpret_cast<const char*>(&sum), sizeof sum);
     if (!out) {
       Log::Error("UI: cannot write the glyph cache " + tmp);
       std::filesystem::remove(tmp, ec);
@@ -158,14 +164,18 @@ bool LoadFontAtlas(const std::string& path, uint64_t key, ImFontAtlas& atlas,
                    std::vector<uint8_t>& pixels) {
   atlas.Clear();
   pixels.clear();
-  bool readable = false;
-  const std::string data = ReadWhole(path, readable);
-  if (!readable) return false;
+  // Read into `pixels` itself, which keeps only its picture at the end: one copy of the
+  // megabytes at a time.
+  if (!ReadWhole(path, pixels)) {
+    pixels = {};
+    return false;
+  }
+  const std::string_view data(reinterpret_cast<const char*>(pixels.data()), pixels.size());
   const auto damaged = [&](const char* what) {
     Log::Error("UI: the glyph cache " + path + " is damaged (" + what +
                "); baking the fonts again");
     atlas.Clear();
-    pixels.clear();
+    pixels = {};
     return false;
   };
   char magic[sizeof kMagic] = {};
@@ -174,7 +184,10 @@ bool LoadFontAtlas(const std::string& path, uint64_t key, ImFontAtlas& atlas,
   if (!rd.Bytes(magic, sizeof magic) || std::memcmp(magic, kMagic, sizeof magic) != 0)
     return damaged("not a glyph cache");
   if (!rd.Get(fileKey)) return damaged("cut short");
-  if (fileKey != key) return false;  // another bake: made afresh and written over, no error
+  if (fileKey != key) {  // another bake: made afresh and written over, no error
+    pixels = {};
+    return false;
+  }
   uint64_t sum = 0;
   if (data.size() < sizeof kMagic + sizeof sum) return damaged("cut short");
   std::memcpy(&sum, data.data() + data.size() - sizeof sum, sizeof sum);
@@ -216,9 +229,10 @@ bool LoadFontAtlas(const std::string& path, uint64_t key, ImFontAtlas& atlas,
     }
     f->BuildLookupTable();
   }
+  rd.Skip((8 - rd.At() % 8) % 8);
   if (rd.Left() != size_t(w) * size_t(h) + sizeof sum) return damaged("the picture's size");
+  pixels.erase(pixels.begin(), pixels.begin() + std::ptrdiff_t(rd.At()));
   pixels.resize(size_t(w) * size_t(h));
-  rd.Bytes(pixels.data(), pixels.size());
   atlas.TexWidth = int(w);
   atlas.TexHeight = int(h);
   atlas.TexUvScale = uvScale;
