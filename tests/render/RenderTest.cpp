@@ -590,21 +590,21 @@ TEST_F(RenderPicture, StillObjectsAreMergedAndMovingOnesAreNot) {
 // More still objects in more colours of one pattern than one batch carries: a few draws, and each
 // object keeps its own colour.
 TEST_F(RenderPicture, MergedObjectsKeepTheirOwnColours) {
-  AddCamera(Vec3(0, 14, -8), Vec3(0, 0, 4));
+  // Everything inside one cell of the batch grid, so that its palette overflows into a second.
+  AddCamera(Vec3(10, 14, -8), Vec3(10, 0, 4));
   AddSun(Vec3(0.2f, -1, 0.3f), ShadowMode::None);
-  AddMesh("Ground", Mesh::Box(Vec3(40, 0.1f, 40)), {Material::Make({0.5f, 0.5f, 0.5f, 1})},
-          Vec3(0, -0.05f, 4), true);
   auto box = Mesh::Box(Vec3(1.2f));
   std::vector<Vec3> at;
-  for (int i = 0; i < 11; ++i) {
+  for (int i = 0; i < 10; ++i) {
     Color c{0.08f, 0.08f, 0.08f + 0.01f * float(i), 1};
-    (&c.r)[i % 3] = 0.9f;  // red, green, blue in turn
-    at.push_back(Vec3(float(i) * 1.8f - 9, 0.6f, 4));
+    float* channel[3] = {&c.r, &c.g, &c.b};
+    *channel[i % 3] = 0.9f;  // red, green, blue in turn
+    at.push_back(Vec3(float(i) * 1.8f + 2, 0.6f, 4));
     AddMesh("Box", box, {Material::Make(c)}, at.back(), true);
   }
   Draw();
-  EXPECT_EQ(renderer_->stats().staticObjects, 12);
-  EXPECT_LE(renderer_->stats().drawCalls, 6) << "a few batches for twelve materials";
+  EXPECT_EQ(renderer_->stats().staticObjects, 10);
+  EXPECT_EQ(renderer_->stats().staticBatches, 2) << "ten materials: eight, then two";
   for (size_t i = 0; i < at.size(); ++i) {
     const glm::ivec2 px = ToScreen(at[i] + Vec3(0, 0.6f, 0));  // the top face
     const Rgb c = Mean(px.x, px.y, 2);
