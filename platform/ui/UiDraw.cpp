@@ -199,12 +199,17 @@ UiSystem::~UiSystem() {
 
 namespace {
 
-void LoadFonts(ImGuiIO& io, ImGuiPainter& p) {
-  const bool haveRegular = std::filesystem::exists(kRegularFont);
-  const bool haveBold = std::filesystem::exists(kBoldFont);
+// Which font files are there; says so in one error line when one is missing (also when the
+// glyphs then come from the cache, so that every start tells it).
+void FontFilesPresent(bool& haveRegular, bool& haveBold) {
+  haveRegular = std::filesystem::exists(kRegularFont);
+  haveBold = std::filesystem::exists(kBoldFont);
   if (!haveRegular || !haveBold)
     Log::Error(std::string("UI fonts missing (") + kRegularFont + ", " + kBoldFont +
                "): using ImGui's built-in font; install fonts-dejavu-core.");
+}
+
+void LoadFonts(ImGuiIO& io, ImGuiPainter& p, bool haveRegular, bool haveBold) {
   for (float size : kFontSizes) {
     ImFontConfig cfg;
     cfg.OversampleH = size < 40 ? 2 : 1;
@@ -243,6 +248,8 @@ unsigned LoadFontTexture(ImGuiIO& io, ImGuiPainter& p, const std::string& cacheF
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   std::vector<uint8_t> cached;
+  bool haveRegular = false, haveBold = false;
+  FontFilesPresent(haveRegular, haveBold);
   const uint64_t key = cacheFile.empty() ? 0 : FontBakeKey({kRegularFont, kBoldFont}, Recipe());
   const size_t fonts = 2 * std::size(kFontSizes);
   if (!cacheFile.empty() && LoadFontAtlas(cacheFile, key, *io.Fonts, cached) &&
@@ -256,7 +263,7 @@ unsigned LoadFontTexture(ImGuiIO& io, ImGuiPainter& p, const std::string& cacheF
     h = io.Fonts->TexHeight;
   } else {
     io.Fonts->Clear();
-    LoadFonts(io, p);
+    LoadFonts(io, p, haveRegular, haveBold);
     io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
     if (!cacheFile.empty()) SaveFontAtlas(cacheFile, key, *io.Fonts);
   }
@@ -269,13 +276,15 @@ unsigned LoadFontTexture(ImGuiIO& io, ImGuiPainter& p, const std::string& cacheF
     io.Fonts->Clear();
     p.regular.clear();
     p.bold.clear();
-    LoadFonts(io, p);
+    LoadFonts(io, p, haveRegular, haveBold);
   }
   ImGui_ImplOpenGL3_CreateFontsTexture();  // the four-byte copy, rather than no text
   return 0;
 #else
   (void)cacheFile;
-  LoadFonts(io, p);
+  bool haveRegular = false, haveBold = false;
+  FontFilesPresent(haveRegular, haveBold);
+  LoadFonts(io, p, haveRegular, haveBold);
   return 0;
 #endif
 }
@@ -293,7 +302,9 @@ void UiSystem::Draw(int width, int height) {
     io.IniFilename = nullptr;  // no imgui.ini next to the game
     io.LogFilename = nullptr;
     if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
-      LoadFonts(io, gfx_->painter);
+      bool haveRegular = false, haveBold = false;
+      FontFilesPresent(haveRegular, haveBold);
+      LoadFonts(io, gfx_->painter, haveRegular, haveBold);
       Log::Error("UI drawing is off: the OpenGL 3.3 backend of Dear ImGui did not start.");
       gfx_->failed = true;
     } else {
