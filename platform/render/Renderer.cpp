@@ -31,6 +31,8 @@ constexpr int kStillFramesToBatch = 60;
 // Static geometry is merged per material within square cells of this size, so that culling
 // still skips what is behind the camera.
 constexpr float kBatchCell = 64;
+// On a CPU rasteriser the main pass is handed over in parts of about this many triangles.
+constexpr int kFlushTriangles = 12000;
 // GPU copies of meshes nobody drew for this many frames are freed.
 constexpr unsigned long long kUnusedFrames = 600;
 
@@ -395,6 +397,7 @@ Renderer::Renderer(Engine& engine, Display& display, RendererOptions options)
   if (aa_ == Antialiasing::Auto) aa_ = DefaultAntialiasing(glName ? glName : "");
   anisotropy_ =
       options_.anisotropy > 0 ? options_.anisotropy : DefaultAnisotropy(glName ? glName : "");
+  flushTriangles_ = CpuRasteriser(glName ? glName : "") ? kFlushTriangles : 0;
   if (aa_ == Antialiasing::Multisample && options_.msaaSamples <= 1) aa_ = Antialiasing::None;
   if (aa_ == Antialiasing::SmoothEdges) {
     p.smooth = BuildProgram("edges", kFullscreenVert, kSmoothEdgesFrag);
@@ -1046,6 +1049,18 @@ void Renderer::DrawMainPass() {
   glUniformMatrix3fv(L.normalMat, 1, GL_FALSE, &identity3[0][0]);
   const Mesh* lastMesh = nullptr;
   const Mat4* lastModel = nullptr;
+  // A CPU rasteriser shades nothing until the scene is flushed, and sets up and bins every
+  // triangle on this thread meanwhile: handing it the scene in parts lets its threads shade the
+  // first part while this one bins the next. (A tiling GPU would pay for each flush instead.)
+  int unflushed = 0;
+  auto drawn = [&](int triangles) {
+    stats_.triangles += triangles;
+    unflushed += triangles;
+    if (flushTriangles_ > 0 && unflushed >= flushTriangles_) {
+      glFlush();
+      unflushed = 0;
+    }
+  };
   auto drawItem = [&](const DrawItem& it) {
     if (it.merged)
       useParts(it);
@@ -1064,7 +1079,7 @@ void Renderer::DrawMainPass() {
     glDrawElements(GL_TRIANGLES, GLsizei(it.count), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(uintptr_t(it.first) * sizeof(uint32_t)));
     ++stats_.drawCalls;
-    stats_.triangles += int(it.count / 3);
+    drawn(int(it.count / 3));
   };
   // See-through items sort last: the opaque ones first, then the static batches, then those.
   size_t seeThroughFrom = 0;
@@ -1090,7 +1105,7 @@ void Renderer::DrawMainPass() {
     glDrawElements(GL_TRIANGLES, b->count, GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
     ++stats_.staticBatches;
-    stats_.triangles += b->count / 3;
+    drawn(b->count / 3);
   }
   if (!f.pools.empty()) DrawLightPools();
   glBindVertexArray(0);

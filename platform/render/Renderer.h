@@ -137,6 +137,7 @@ class Renderer : public Subsystem {
   bool capturing_ = false;  // drawing into the renderer's own framebuffer for a picture
   Antialiasing aa_ = Antialiasing::None;
   float anisotropy_ = 1;
+  int flushTriangles_ = 0;  // the main pass is flushed after about this many (0: never)
   RenderStats stats_;
   std::unique_ptr<Programs> programs_;
   std::unique_ptr<Targets> targets_;
