@@ -87,6 +87,7 @@ bool Game::OpenDisplay(bool hidden, int width, int height) {
   if (aa >= 0 && aa <= int(cd::Antialiasing::SmoothEdges)) r.antialiasing = cd::Antialiasing(aa);
   if (!dataDir_.empty()) r.programCacheDir = dataDir_ + "/shader-cache";
   renderer_ = std::make_unique<cd::Renderer>(engine, *display_, r);
+  if (!dataDir_.empty()) ui_->glyphCacheFile = dataDir_ + "/glyph-cache.bin";
   renderer_->AddOverlay([this](int w, int h) { ui_->Draw(w, h); });
   display_->onBackground = [this](bool background) {
     if (background)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 
 Timings& Timings::Get() {
@@ -36,8 +37,21 @@ void Timings::Stage(const char* name) {
   lastStage_ = now;
 }
 
+namespace {
+double CpuMs(clockid_t clock) {
+  timespec t{};
+  if (clock_gettime(clock, &t) != 0) return 0;
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+}  // namespace
+
 void Timings::FrameStart() {
-  if (enabled) frameStarts_.push_back(Now());
+  if (!enabled) return;
+  frameStarts_.push_back(Now());
+  if (frameStarts_.size() == size_t(warmupFrames) + 1) {
+    mainCpuAtWarm_ = CpuMs(CLOCK_THREAD_CPUTIME_ID);
+    allCpuAtWarm_ = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+  }
 }
 
 namespace {
@@ -69,6 +83,12 @@ void Timings::PrintEnd(const std::vector<std::pair<std::string, double>>& memory
     const double median = gaps.size() % 2 ? gaps[m] : 0.5 * (gaps[m - 1] + gaps[m]);
     std::printf("timing frame-median: %.2f ms over %zu frames after %d warm-up frames\n", median,
                 gaps.size(), warmupFrames);
+    // CPU time per frame, which a busy machine stretches less than the wall clock: the game's
+    // own thread (with a CPU rasteriser, also the vertex work) and every thread of the process.
+    const double n = double(frameStarts_.size() - size_t(warmupFrames) - 1);
+    std::printf("timing frame-cpu: %.2f ms main thread, %.2f ms all threads\n",
+                (CpuMs(CLOCK_THREAD_CPUTIME_ID) - mainCpuAtWarm_) / n,
+                (CpuMs(CLOCK_PROCESS_CPUTIME_ID) - allCpuAtWarm_) / n);
   }
   const double rss = RssMb();
   std::printf("memory peak-rss: %.1f MB (now %.1f MB)\n", PeakRssMb(), rss);

@@ -32,6 +32,7 @@ class Timings {
   std::chrono::steady_clock::time_point origin_;
   double lastStage_ = 0;
   std::vector<double> frameStarts_;
+  double mainCpuAtWarm_ = 0, allCpuAtWarm_ = 0;  // CPU ms when the warm-up ended
 };
 
 /// Peak and current resident memory of this process in MB (VmHWM, VmRSS); 0 where unknown.

@@ -27,6 +27,7 @@
 #include "platform/core/Operations.h"
 #include "platform/input/Input.h"
 #include "platform/level/Level.h"
+#include "platform/render/CoverageTexture.h"
 #include "platform/render/Renderer.h"
 #include "platform/services/Services.h"
 #include "platform/storage/StoredSettings.h"
@@ -188,18 +189,22 @@ void Apply(const TimedEvent& e, Game& game, std::vector<int>& keysUp) {
   }
 }
 
-// What the big holders of memory say they hold, for --timings.
-std::vector<std::pair<std::string, double>> MemoryReport(Game& game) {
+// What the big holders of memory say they hold, for --timings. `driverMb` is what opening the
+// window and the renderer added to the resident memory (the GL driver's own start: with llvmpipe,
+// LLVM's code and its threads), measured around it.
+std::vector<std::pair<std::string, double>> MemoryReport(Game& game, double driverMb) {
   constexpr double kMb = 1024.0 * 1024.0;
   std::vector<std::pair<std::string, double>> out;
   if (const cd::Renderer* r = game.renderer()) {
     const cd::RenderMemory m = r->Memory();
-    out.emplace_back("textures", double(m.textures) / kMb);
+    // The UI's glyph atlas is a texture too.
+    out.emplace_back("textures", double(m.textures + cd::CoverageTextureBytes()) / kMb);
     out.emplace_back("buffers", double(m.buffers) / kMb);
     out.emplace_back("shadow-maps", double(m.shadowMaps) / kMb);
     out.emplace_back("framebuffers", double(m.framebuffers) / kMb);
   }
   out.emplace_back("sound", double(game.audio().BufferBytes()) / kMb);
+  if (driverMb > 0) out.emplace_back("driver at start-up", driverMb);
   return out;
 }
 
@@ -256,13 +261,16 @@ int main(int argc, char** argv) {
   metrics.safe = {opt.safeArea[0], opt.safeArea[1], opt.safeArea[2], opt.safeArea[3]};
   game.ui().SetScreenMetrics(metrics);
   const bool screenshot = !opt.screenshot.empty();
+  double driverMb = 0;
   if (!opt.headless || screenshot) {
     // A screenshot needs no screen: SDL's offscreen driver renders the same pixels.
     if (screenshot && !HasDisplay()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const double rssBefore = timings.enabled ? RssMb() : 0;
     if (!game.OpenDisplay(/*hidden=*/screenshot, opt.width, opt.height)) {
       std::fprintf(stderr, "citydrive: no OpenGL window could be opened\n");
       return 1;
     }
+    if (timings.enabled) driverMb = RssMb() - rssBefore;
     timings.Stage("window-and-renderer");
   }
   cd::EngineRunner& engine = game.engine;
@@ -370,7 +378,17 @@ int main(int argc, char** argv) {
       std::printf("screenshot: %s\n", opt.screenshot.c_str());
     }
   }
-  if (timings.enabled) timings.PrintEnd(MemoryReport(game));
+  if (timings.enabled) {
+    if (const cd::Renderer* r = game.renderer()) {
+      const cd::RenderStats& s = r->stats();
+      std::printf(
+          "render last-frame: %d draw calls (%d shadow), %d triangles, %d static batches of %d "
+          "objects, %d drawn one by one, %d parts culled, prepare %.2f ms, cpu %.2f ms\n",
+          s.drawCalls, s.shadowDrawCalls, s.triangles, s.staticBatches, s.staticObjects,
+          s.dynamicObjects, s.culled, s.prepareMs, s.cpuMs);
+    }
+    timings.PrintEnd(MemoryReport(game, driverMb));
+  }
   engine.Shutdown();
   if (!opt.dumpFile.empty() && !WriteDump(opt.dumpFile, engine, game.store())) {
     std::fprintf(stderr, "citydrive: cannot write %s\n", opt.dumpFile.c_str());

@@ -31,6 +31,8 @@ constexpr int kStillFramesToBatch = 60;
 // Static geometry is merged per material within square cells of this size, so that culling
 // still skips what is behind the camera.
 constexpr float kBatchCell = 64;
+// On a CPU rasteriser the main pass is handed over in parts of about this many triangles.
+constexpr int kFlushTriangles = 12000;
 // GPU copies of meshes nobody drew for this many frames are freed.
 constexpr unsigned long long kUnusedFrames = 600;
 
@@ -53,14 +55,18 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vShadow;
-out vec4 vColour;
-out vec3 vEmissive;
-out vec2 vFinish;
+// One material per triangle: flat, so a CPU rasteriser sets up and steps nothing for them.
+flat out vec4 vColour;
+flat out vec3 vEmissive;
+flat out vec4 vFinish;  // gloss, metallic, highlight power, highlight scale
 void main() {
   int i = uMerged != 0 ? clamp(int(aPart + 0.5), 0, 7) : 0;
   vColour = uColours[i];
   vEmissive = uSurfaces[i].rgb;
-  vFinish = uFinish[i];
+  // The highlight's power and scale depend on the material alone: worked out per vertex, not per
+  // pixel.
+  float gloss = uFinish[i].x, power = exp2(2.0 + gloss * 9.0);
+  vFinish = vec4(uFinish[i], power, (power + 8.0) / 40.0 * gloss);
   vec4 world = uModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
   vNormal = normalize(uNormalMat * aNormal);
@@ -75,9 +81,9 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vShadow;
-in vec4 vColour;
-in vec3 vEmissive;
-in vec2 vFinish;
+flat in vec4 vColour;
+flat in vec3 vEmissive;
+flat in vec4 vFinish;
 out vec4 fragColour;
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadowMap;
@@ -122,23 +128,25 @@ void main() {
   vec4 t = texture(uTex, vUv / uTexScale);
   vec3 albedo = mix(t.rgb, t.rgb * vColour.rgb, t.a);
   vec3 n = normalize(vNormal);
-  vec3 v = normalize(uCamPos - vWorld);
+  vec3 toEye = uCamPos - vWorld;
+  float eyeDistance = length(toEye);
+  vec3 v = toEye / max(eyeDistance, 1e-6);
   vec3 l = uToLight;
   float ndl = max(dot(n, l), 0.0);
   float sh = uShadowOn != 0 ? Shadow() : 1.0;
   vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
   vec3 h = normalize(l + v);
-  float power = exp2(2.0 + gloss * 9.0);
-  float shine = pow(max(dot(n, h), 0.0), power) * (power + 8.0) / 40.0 * gloss;
+  float shine = pow(max(dot(n, h), 0.0), vFinish.z) * vFinish.w;
   vec3 specColour = mix(vec3(0.04), albedo, metallic);
-  float fresnel = pow(1.0 - max(dot(n, v), 0.0), 5.0);
+  float rim = 1.0 - max(dot(n, v), 0.0), rim2 = rim * rim;
+  float fresnel = rim2 * rim2 * rim;
   vec3 reflection = Sky(reflect(-v, n)) * mix(specColour, vec3(1.0), fresnel) * gloss * gloss;
   vec3 diffuse = albedo * (1.0 - 0.8 * metallic);
   vec3 lit = diffuse * (ambient + uLightColour * ndl * sh) +
              specColour * shine * uLightColour * ndl * sh + reflection * (0.5 + 0.5 * sh);
   vec3 c = Tonemap(lit * 0.9) + vEmissive;
   if (uFogOn != 0) {
-    float f = clamp((length(vWorld - uCamPos) - uFogRange.x) /
+    float f = clamp((eyeDistance - uFogRange.x) /
                         max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
     c = mix(c, uFogColour, f);
   }
@@ -228,7 +236,8 @@ struct Renderer::GpuMesh {
 };
 
 struct Renderer::Batch {
-  std::shared_ptr<Material> material;
+  // Up to DrawItem::kMaxMerged materials of one pattern; each vertex names its entry in `part`.
+  std::vector<std::shared_ptr<Material>> palette;
   bool castShadows = true;
   std::vector<Vertex> vertices;  // world space, dropped once uploaded
   std::vector<uint32_t> indices;
@@ -349,14 +358,24 @@ struct Renderer::Frame {
 
 // Construction --------------------------------------------------------------------------------
 
-Antialiasing DefaultAntialiasing(std::string_view glRenderer) {
+namespace {
+bool CpuRasteriser(std::string_view glRenderer) {
   std::string r(glRenderer);
   for (char& c : r) c = char(std::tolower(static_cast<unsigned char>(c)));
   for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "software", "swiftshader"})
-    if (r.find(cpu) != std::string::npos) return Antialiasing::SmoothEdges;
+    if (r.find(cpu) != std::string::npos) return true;
+  return false;
+}
+}  // namespace
+
+Antialiasing DefaultAntialiasing(std::string_view glRenderer) {
   // Phones' tiling GPUs (Mali, Adreno, PowerVR, Apple) resolve samples in tile memory, and
   // desktop GPUs have the bandwidth: multisampling there.
-  return Antialiasing::Multisample;
+  return CpuRasteriser(glRenderer) ? Antialiasing::SmoothEdges : Antialiasing::Multisample;
+}
+
+float DefaultAnisotropy(std::string_view glRenderer) {
+  return CpuRasteriser(glRenderer) ? 1.0f : 4.0f;
 }
 
 Renderer::Renderer(Engine& engine, Display& display, RendererOptions options)
@@ -373,11 +392,12 @@ Renderer::Renderer(Engine& engine, Display& display, RendererOptions options)
   p.sky = BuildProgram("sky", kSkyVert, kSkyFrag);
   p.pool = BuildProgram("light pool", kPoolVs, kPoolFs);
   ok_ = p.lit && p.depth && p.sky && p.pool;
+  const auto* glName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   aa_ = options_.antialiasing;
-  if (aa_ == Antialiasing::Auto) {
-    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    aa_ = DefaultAntialiasing(name ? name : "");
-  }
+  if (aa_ == Antialiasing::Auto) aa_ = DefaultAntialiasing(glName ? glName : "");
+  anisotropy_ =
+      options_.anisotropy > 0 ? options_.anisotropy : DefaultAnisotropy(glName ? glName : "");
+  flushTriangles_ = CpuRasteriser(glName ? glName : "") ? kFlushTriangles : 0;
   if (aa_ == Antialiasing::Multisample && options_.msaaSamples <= 1) aa_ = Antialiasing::None;
   if (aa_ == Antialiasing::SmoothEdges) {
     p.smooth = BuildProgram("edges", kFullscreenVert, kSmoothEdgesFrag);
@@ -497,9 +517,12 @@ void Renderer::Prepare() {
       f.shadowRadius = radius;
     }
   }
+  // Casters are the objects inside the shadow map's square as the light sees it (the map's
+  // projection is orthographic, so a radius in metres is radius / shadowRadius across it).
   auto inShadowRange = [&](Vec3 c, float r) {
-    const Vec3 d = c - f.shadowCentre;
-    return glm::length(Vec2(d.x, d.z)) < f.shadowRadius * 1.5f + r;
+    const glm::vec4 p = f.lightViewProj * glm::vec4(c, 1);
+    const float reach = 1 + r / f.shadowRadius;
+    return std::abs(p.x) <= reach && std::abs(p.y) <= reach;
   };
 
   // Environment.
@@ -640,7 +663,11 @@ void Renderer::Prepare() {
 
 void Renderer::RebuildBatches(const std::vector<MeshRenderer*>& members) {
   batches_.clear();
-  std::map<std::tuple<const Material*, bool, int, int>, Batch*> byKey;
+  // Materials of one pattern share a batch, each drawn with its own colours from the palette:
+  // a cell of streets costs a few draws instead of one per colour of wall, roof and window.
+  std::map<std::tuple<std::string, float, bool, int, int>, std::vector<Batch*>> byKey;
+  constexpr uint32_t kUnmapped = ~0u;
+  std::vector<uint32_t> remap;  // the mesh's vertex index -> the batch's, for one part
   for (MeshRenderer* r : members) {
     const Mesh& mesh = *r->mesh;
     const Mat4 model = r->gameObject().WorldMatrix();
@@ -652,22 +679,43 @@ void Renderer::RebuildBatches(const std::vector<MeshRenderer*>& members) {
       const MeshPart& part = mesh.parts[p];
       if (part.indexCount == 0) continue;
       std::shared_ptr<Material> m = SharedMaterialFor(*r, p);
-      Batch*& b = byKey[{m.get(), r->castShadows, cx, cz}];
+      std::vector<Batch*>& open = byKey[{m->texture, m->textureScale, r->castShadows, cx, cz}];
+      Batch* b = nullptr;
+      float entry = 0;
+      for (Batch* c : open) {
+        const auto at = std::find(c->palette.begin(), c->palette.end(), m);
+        if (at != c->palette.end() || c->palette.size() < size_t(DrawItem::kMaxMerged)) {
+          b = c;
+          entry = float(at - c->palette.begin());
+          if (at == c->palette.end()) c->palette.push_back(m);
+          break;
+        }
+      }
       if (!b) {
         batches_.push_back(std::make_unique<Batch>());
         b = batches_.back().get();
-        b->material = m;
+        b->palette.push_back(m);
         b->castShadows = r->castShadows;
         b->cellCentre = Vec3((float(cx) + 0.5f) * kBatchCell, 0, (float(cz) + 0.5f) * kBatchCell);
+        open.push_back(b);
       }
+      // Each vertex once, as the mesh shares it: the driver's vertex cache then shades a shared
+      // corner once instead of once per triangle (a CPU rasteriser shades on the main thread).
+      remap.assign(mesh.vertices.size(), kUnmapped);
       for (uint32_t i = part.firstIndex; i < part.firstIndex + part.indexCount; ++i) {
-        Vertex v = mesh.vertices[mesh.indices[i]];
-        v.position = Vec3(model * glm::vec4(v.position, 1));
-        v.normal = glm::normalize(normalMat * v.normal);
-        b->boundsMin = glm::min(b->boundsMin, v.position);
-        b->boundsMax = glm::max(b->boundsMax, v.position);
-        b->indices.push_back(uint32_t(b->vertices.size()));
-        b->vertices.push_back(v);
+        const uint32_t src = mesh.indices[i];
+        uint32_t& dst = remap[src];
+        if (dst == kUnmapped) {
+          Vertex v = mesh.vertices[src];
+          v.part = entry;
+          v.position = Vec3(model * glm::vec4(v.position, 1));
+          v.normal = glm::normalize(normalMat * v.normal);
+          b->boundsMin = glm::min(b->boundsMin, v.position);
+          b->boundsMax = glm::max(b->boundsMax, v.position);
+          dst = uint32_t(b->vertices.size());
+          b->vertices.push_back(v);
+        }
+        b->indices.push_back(dst);
       }
     }
   }
@@ -736,8 +784,8 @@ unsigned Renderer::Texture(const std::string& name, float& tiles) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
-      glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 4.0f);
+    if (anisotropy_ > 1 && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
+      glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy_);
     tiles = img.tiles;
   }
   textures_[name] = {tex, tiles};
@@ -1001,6 +1049,18 @@ void Renderer::DrawMainPass() {
   glUniformMatrix3fv(L.normalMat, 1, GL_FALSE, &identity3[0][0]);
   const Mesh* lastMesh = nullptr;
   const Mat4* lastModel = nullptr;
+  // A CPU rasteriser shades nothing until the scene is flushed, and sets up and bins every
+  // triangle on this thread meanwhile: handing it the scene in parts lets its threads shade the
+  // first part while this one bins the next. (A tiling GPU would pay for each flush instead.)
+  int unflushed = 0;
+  auto drawn = [&](int triangles) {
+    stats_.triangles += triangles;
+    unflushed += triangles;
+    if (flushTriangles_ > 0 && unflushed >= flushTriangles_) {
+      glFlush();
+      unflushed = 0;
+    }
+  };
   auto drawItem = [&](const DrawItem& it) {
     if (it.merged)
       useParts(it);
@@ -1019,7 +1079,7 @@ void Renderer::DrawMainPass() {
     glDrawElements(GL_TRIANGLES, GLsizei(it.count), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(uintptr_t(it.first) * sizeof(uint32_t)));
     ++stats_.drawCalls;
-    stats_.triangles += int(it.count / 3);
+    drawn(int(it.count / 3));
   };
   // See-through items sort last: the opaque ones first, then the static batches, then those.
   size_t seeThroughFrom = 0;
@@ -1030,12 +1090,22 @@ void Renderer::DrawMainPass() {
   glUniformMatrix4fv(L.model, 1, GL_FALSE, &identity[0][0]);
   glUniformMatrix3fv(L.normalMat, 1, GL_FALSE, &identity3[0][0]);
   for (Batch* b : f.viewBatches) {
-    useMaterial(b->material.get());
+    Material* palette[DrawItem::kMaxMerged] = {};
+    const int n = int(b->palette.size());
+    for (int i = 0; i < n; ++i) palette[i] = b->palette[size_t(i)].get();
+    if (n == 1) {
+      useMaterial(palette[0]);
+    } else {
+      DrawItem it{nullptr, 0, 0, palette[0], identity};
+      it.merged = n;
+      std::copy(palette, palette + n, it.parts);
+      useParts(it);
+    }
     glBindVertexArray(b->vao);
     glDrawElements(GL_TRIANGLES, b->count, GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
     ++stats_.staticBatches;
-    stats_.triangles += b->count / 3;
+    drawn(b->count / 3);
   }
   if (!f.pools.empty()) DrawLightPools();
   glBindVertexArray(0);

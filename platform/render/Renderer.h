@@ -54,12 +54,17 @@ enum class Antialiasing : int {
 };
 /// What Auto means for the driver that names itself `glRenderer` (GL_RENDERER).
 Antialiasing DefaultAntialiasing(std::string_view glRenderer);
+/// Anisotropic filtering of patterns for that driver (1: none). A CPU rasteriser pays about as
+/// much for it as for all the rest of the lit shading, for a difference a player hardly sees on
+/// these soft patterns; a GPU does it in its texture units.
+float DefaultAnisotropy(std::string_view glRenderer);
 
 struct RendererOptions {
   Antialiasing antialiasing = Antialiasing::Auto;
-  int msaaSamples = 4;       // samples per pixel when multisampling; 0 or 1 for none
-  int shadowMapSize = 1024;  // texels per side
-  bool present = true;       // swap the window's buffers at the end of Render()
+  int msaaSamples = 4;          // samples per pixel when multisampling; 0 or 1 for none
+  int shadowMapSize = 1024;     // texels per side
+  float anisotropy = 0;         // most samples per texel of patterns seen at a slant; 0: by driver
+  bool present = true;          // swap the window's buffers at the end of Render()
   std::string programCacheDir;  // linked shader programs kept here between runs; empty: none
 };
 
@@ -131,6 +136,8 @@ class Renderer : public Subsystem {
   bool ok_ = false;
   bool capturing_ = false;  // drawing into the renderer's own framebuffer for a picture
   Antialiasing aa_ = Antialiasing::None;
+  float anisotropy_ = 1;
+  int flushTriangles_ = 0;  // the main pass is flushed after about this many (0: never)
   RenderStats stats_;
   std::unique_ptr<Programs> programs_;
   std::unique_ptr<Targets> targets_;

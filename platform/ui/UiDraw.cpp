@@ -7,15 +7,19 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/ui/FontCache.h"
 #include "platform/ui/ImGuiGl.h"
 #include "platform/ui/UiSystem.h"
 #ifdef CD_UI_WITH_RENDER
 #include "platform/app_platform/Display.h"
+#include "platform/render/CoverageTexture.h"
 #endif
 
 namespace cd {
@@ -180,6 +184,7 @@ struct UiSystem::Graphics {
   ImGuiPainter painter;
   bool ready = false;
   bool failed = false;
+  unsigned fontTexture = 0;  // ours, one byte per texel; 0 while the backend's own is in use
 };
 
 // Here, where Graphics is a complete type.
@@ -196,12 +201,17 @@ UiSystem::~UiSystem() {
 
 namespace {
 
-void LoadFonts(ImGuiIO& io, ImGuiPainter& p) {
-  const bool haveRegular = std::filesystem::exists(kRegularFont);
-  const bool haveBold = std::filesystem::exists(kBoldFont);
+// Which font files are there; says so in one error line when one is missing (also when the
+// glyphs then come from the cache, so that every start tells it).
+void FontFilesPresent(bool& haveRegular, bool& haveBold) {
+  haveRegular = std::filesystem::exists(kRegularFont);
+  haveBold = std::filesystem::exists(kBoldFont);
   if (!haveRegular || !haveBold)
     Log::Error(std::string("UI fonts missing (") + kRegularFont + ", " + kBoldFont +
                "): using ImGui's built-in font; install fonts-dejavu-core.");
+}
+
+void LoadFonts(ImGuiIO& io, ImGuiPainter& p, bool haveRegular, bool haveBold) {
   for (float size : kFontSizes) {
     ImFontConfig cfg;
     cfg.OversampleH = size < 40 ? 2 : 1;
@@ -218,6 +228,69 @@ void LoadFonts(ImGuiIO& io, ImGuiPainter& p) {
   }
 }
 
+// Everything besides the font files that shapes the bake, for the glyph cache's key.
+std::string Recipe() {
+  std::string r = "sizes";
+  for (float size : kFontSizes) r += " " + std::to_string(size);
+  r += "; oversample 2 below 40, snapped; ranges";
+  for (const ImWchar* c = kGlyphRanges; *c; ++c) r += " " + std::to_string(int(*c));
+  return r;
+}
+
+// The glyphs as one byte of coverage per texel. The backend would convert the atlas to four bytes
+// a texel and keep both copies in memory beside its texture: about 70 MB at the sizes above,
+// against 16 MB this way, and the atlas is freed once uploaded. Without the renderer's module the
+// backend's own texture is kept. Returns our texture, or 0 when the backend's is in use.
+unsigned LoadFontTexture(ImGuiIO& io, ImGuiPainter& p, const std::string& cacheFile) {
+#ifdef CD_UI_WITH_RENDER
+  // The backend's shader and buffers, and its texture of an atlas still empty (a few KB).
+  ImGui_ImplOpenGL3_CreateDeviceObjects();
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  io.Fonts->Clear();
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  std::vector<uint8_t> cached;
+  bool haveRegular = false, haveBold = false;
+  FontFilesPresent(haveRegular, haveBold);
+  const uint64_t key = cacheFile.empty() ? 0 : FontBakeKey({kRegularFont, kBoldFont}, Recipe());
+  const size_t fonts = 2 * std::size(kFontSizes);
+  if (!cacheFile.empty() && LoadFontAtlas(cacheFile, key, *io.Fonts, cached) &&
+      size_t(io.Fonts->Fonts.Size) == fonts) {
+    for (size_t i = 0; i < fonts; i += 2) {  // as LoadFonts adds them: regular, bold, per size
+      p.regular.push_back(io.Fonts->Fonts[int(i)]);
+      p.bold.push_back(io.Fonts->Fonts[int(i) + 1]);
+    }
+    pixels = cached.data();
+    w = io.Fonts->TexWidth;
+    h = io.Fonts->TexHeight;
+  } else {
+    io.Fonts->Clear();
+    LoadFonts(io, p, haveRegular, haveBold);
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+    if (!cacheFile.empty()) SaveFontAtlas(cacheFile, key, *io.Fonts);
+  }
+  if (const unsigned tex = MakeCoverageTexture(pixels, w, h)) {
+    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)));
+    io.Fonts->ClearTexData();
+    return tex;
+  }
+  if (!cached.empty()) {  // the backend bakes from the font files; ours came from the cache
+    io.Fonts->Clear();
+    p.regular.clear();
+    p.bold.clear();
+    LoadFonts(io, p, haveRegular, haveBold);
+  }
+  ImGui_ImplOpenGL3_CreateFontsTexture();  // the four-byte copy, rather than no text
+  return 0;
+#else
+  (void)cacheFile;
+  bool haveRegular = false, haveBold = false;
+  FontFilesPresent(haveRegular, haveBold);
+  LoadFonts(io, p, haveRegular, haveBold);
+  return 0;
+#endif
+}
+
 }  // namespace
 
 void UiSystem::Draw(int width, int height) {
@@ -230,7 +303,6 @@ void UiSystem::Draw(int width, int height) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // no imgui.ini next to the game
     io.LogFilename = nullptr;
-    LoadFonts(io, gfx_->painter);
     // The shading language of the context that draws: ImGui picks its shaders by this line.
 #ifdef CD_UI_WITH_RENDER
     const char* glsl = Display::GlslVersionLine();
@@ -238,9 +310,13 @@ void UiSystem::Draw(int width, int height) {
     const char* glsl = "#version 330 core";
 #endif
     if (!StartImGuiGl(glsl)) {
+      bool haveRegular = false, haveBold = false;
+      FontFilesPresent(haveRegular, haveBold);
+      LoadFonts(io, gfx_->painter, haveRegular, haveBold);
       Log::Error("UI drawing is off: the OpenGL backend of Dear ImGui did not start.");
       gfx_->failed = true;
     } else {
+      gfx_->fontTexture = LoadFontTexture(io, gfx_->painter, glyphCacheFile);
       gfx_->ready = true;
     }
   }
@@ -320,6 +396,9 @@ void UiSystem::ShutdownGraphics() {
   if (!gfx_) return;
   ImGui::SetCurrentContext(gfx_->context);
   if (gfx_->ready) ImGui_ImplOpenGL3_Shutdown();
+#ifdef CD_UI_WITH_RENDER
+  DeleteCoverageTexture(gfx_->fontTexture);
+#endif
   ImGui::DestroyContext(gfx_->context);
   gfx_.reset();
 }

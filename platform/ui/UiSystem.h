@@ -101,6 +101,9 @@ class UiSystem : public Subsystem {
   /// Frees the GL objects of the drawing. Call while the GL context still exists; the destructor
   /// does it too if it has not been done.
   void ShutdownGraphics();
+  /// Where the baked glyphs are kept between runs (set before the first Draw); empty: baked at
+  /// every start. A damaged or outdated file is baked again and written over.
+  std::string glyphCacheFile;
 
   // Advert card -----------------------------------------------------------------------------
   /// Where the house advert card comes from, and how it is closed. In a build with the ads module

@@ -17,6 +17,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/EngineRunner.h"
 #include "platform/core/Log.h"
+#include "platform/render/CoverageTexture.h"
 #include "platform/render/ModelKit.h"
 #include "platform/render/Models.h"
 #include "platform/render/Renderer.h"
@@ -586,6 +587,59 @@ TEST_F(RenderPicture, StillObjectsAreMergedAndMovingOnesAreNot) {
   EXPECT_EQ(renderer_->stats().dynamicObjects, 1);
 }
 
+// More still objects in more colours of one pattern than one batch carries: a few draws, and each
+// object keeps its own colour.
+TEST_F(RenderPicture, MergedObjectsKeepTheirOwnColours) {
+  // Everything inside one cell of the batch grid, so that its palette overflows into a second.
+  AddCamera(Vec3(10, 14, -8), Vec3(10, 0, 4));
+  AddSun(Vec3(0.2f, -1, 0.3f), ShadowMode::None);
+  auto box = Mesh::Box(Vec3(1.2f));
+  std::vector<Vec3> at;
+  for (int i = 0; i < 10; ++i) {
+    Color c{0.08f, 0.08f, 0.08f + 0.01f * float(i), 1};
+    float* channel[3] = {&c.r, &c.g, &c.b};
+    *channel[i % 3] = 0.9f;  // red, green, blue in turn
+    at.push_back(Vec3(float(i) * 1.8f + 2, 0.6f, 4));
+    AddMesh("Box", box, {Material::Make(c)}, at.back(), true);
+  }
+  Draw();
+  EXPECT_EQ(renderer_->stats().staticObjects, 10);
+  EXPECT_EQ(renderer_->stats().staticBatches, 2) << "ten materials: eight, then two";
+  for (size_t i = 0; i < at.size(); ++i) {
+    const glm::ivec2 px = ToScreen(at[i] + Vec3(0, 0.6f, 0));  // the top face
+    const Rgb c = Mean(px.x, px.y, 2);
+    const float ch[3] = {c.r, c.g, c.b};
+    const int own = int(i % 3);
+    for (int k = 0; k < 3; ++k) {
+      if (k == own) continue;
+      EXPECT_GT(ch[own], ch[k] + 0.2f) << "box " << i << " channel " << k;
+    }
+  }
+}
+
+// Rows of an odd width arrive whole, the bytes are counted while the texture lives, and nothing
+// to upload is refused.
+TEST_F(RenderPicture, CoverageTexturesKeepTheirRowsAndAreCounted) {
+  const size_t before = CoverageTextureBytes();
+  const uint8_t coverage[6] = {0, 128, 255, 10, 20, 30};
+  const unsigned tex = MakeCoverageTexture(coverage, 3, 2);
+  ASSERT_NE(tex, 0u);
+  EXPECT_EQ(CoverageTextureBytes(), before + 6);
+#ifndef CD_GLES
+  uint8_t back[6] = {};
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, back);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(back[i], coverage[i]) << i;
+#endif
+  DeleteCoverageTexture(tex);
+  EXPECT_EQ(CoverageTextureBytes(), before);
+  EXPECT_EQ(MakeCoverageTexture(nullptr, 3, 2), 0u);
+  EXPECT_EQ(MakeCoverageTexture(coverage, 0, 2), 0u);
+}
+
 TEST_F(RenderPicture, OverlaysDrawOnTopAndScenesWithoutCameraStillShowThem) {
   int calls = 0;
   const int id = renderer_->AddOverlay([&](int w, int h) {
@@ -608,23 +662,26 @@ TEST_F(RenderPicture, OverlaysDrawOnTopAndScenesWithoutCameraStillShowThem) {
   EXPECT_EQ(calls, 1);
 }
 
-// The window tells the runner when it goes to the background and comes back, and hands every
-// event to its listeners.
-TEST(RenderKit, AntialiasingFollowsTheDriver) {
+// A CPU rasteriser gets the cheap edge pass and no anisotropic filtering; a GPU multisamples
+// and filters patterns seen at a slant.
+TEST(RenderKit, AntialiasingAndFilteringFollowTheDriver) {
   const struct {
     const char* renderer;
     Antialiasing expected;
+    float anisotropy;
   } cases[] = {
-      {"llvmpipe (LLVM 15.0.6, 256 bits)", Antialiasing::SmoothEdges},
-      {"softpipe", Antialiasing::SmoothEdges},
-      {"Google SwiftShader", Antialiasing::SmoothEdges},
-      {"Mali-G78", Antialiasing::Multisample},
-      {"Adreno (TM) 640", Antialiasing::Multisample},
-      {"PowerVR Rogue GE8320", Antialiasing::Multisample},
-      {"", Antialiasing::Multisample},
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", Antialiasing::SmoothEdges, 1},
+      {"softpipe", Antialiasing::SmoothEdges, 1},
+      {"Google SwiftShader", Antialiasing::SmoothEdges, 1},
+      {"Mali-G78", Antialiasing::Multisample, 4},
+      {"Adreno (TM) 640", Antialiasing::Multisample, 4},
+      {"PowerVR Rogue GE8320", Antialiasing::Multisample, 4},
+      {"", Antialiasing::Multisample, 4},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(DefaultAntialiasing(c.renderer), c.expected) << c.renderer;
+    EXPECT_EQ(DefaultAnisotropy(c.renderer), c.anisotropy) << c.renderer;
+  }
 }
 
 // A program built once is kept in the cache folder and comes back from it; a stored binary the
@@ -634,8 +691,9 @@ TEST_F(RenderPicture, ProgramCacheKeepsProgramsAndRebuildsDamagedOnes) {
       std::filesystem::temp_directory_path() / ("cd-program-cache-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   SetProgramCacheDir(dir.string());
-  const char* vs = "layout(location = 0) in vec3 aPosition;\n"
-                   "void main() { gl_Position = vec4(aPosition, 1.0); }\n";
+  const char* vs =
+      "layout(location = 0) in vec3 aPosition;\n"
+      "void main() { gl_Position = vec4(aPosition, 1.0); }\n";
   const char* fs = "out vec4 c;\nvoid main() { c = vec4(1.0); }\n";
   auto files = [&] {
     std::vector<std::filesystem::path> out;
