@@ -40,7 +40,7 @@ bool Mesh::Prepare() {
     }
     b.CarBody(s);
   } else if (shape == "wheel") {
-    b.Wheel(radius, size.x, seg);
+    b.Wheel(radius, size.x, seg, plainInside);
   } else if (shape == "bike") {
     b.BikeFrame();
   } else if (shape == "building") {

@@ -10,7 +10,8 @@
 // in the part order below). Shapes and their parts:
 //   box, plane, cylinder, sphere, capsule   one part
 //   car      body, glass, trim, headLights, tailLights   (style: hatchback sedan sports suv pickup)
-//   wheel    tyre, rim                      (radius, size.x = tyre width; axle along X)
+//   wheel    tyre, rim                      (radius, size.x = tyre width; axle along X;
+//                                           plainInside: a flat disc on the +X side)
 //   bike     body, trim, seat, lights       (a motorbike frame without its two wheels)
 //   building walls, roof, trim              (size; one window bay per texture repeat)
 //   road     asphalt, markings, kerb        (lanes, laneWidth, length, sidewalk)
@@ -57,6 +58,7 @@ class Mesh : public Asset {
   float laneWidth = 3.5f;       // road
   float length = 20;            // road and fence, along +Z
   float sidewalk = 0;           // road: kerb and pavement width on each side (0 for none)
+  bool plainInside = false;     // wheel: its +X face a plain disc (a wheel whose inside is hidden)
 
   static void Declare(Fields<Mesh>& f) {
     f.Add("shape", &Mesh::shape);
@@ -69,6 +71,7 @@ class Mesh : public Asset {
     f.Add("laneWidth", &Mesh::laneWidth);
     f.Add("length", &Mesh::length);
     f.Add("sidewalk", &Mesh::sidewalk);
+    f.Add("plainInside", &Mesh::plainInside);
   }
 
   /// Builds the geometry from the settings. An unknown shape or style logs one error line naming

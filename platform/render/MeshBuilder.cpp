@@ -193,8 +193,9 @@ void MeshBuilder::Frustum(float r0, float r1, float h, int seg, bool caps) {
                p11 = d1 * r1 + Vec3(0, h, 0);
     const Vec3 n0 = d0 * side.x + Vec3(0, side.y, 0), n1 = d1 * side.x + Vec3(0, side.y, 0);
     const float u0 = a0 * std::max(r0, r1), u1 = a1 * std::max(r0, r1);
-    SmoothTriangle(p00, n0, {u0, 0}, p01, n0, {u0, h}, p11, n1, {u1, h});
-    SmoothTriangle(p00, n0, {u0, 0}, p11, n1, {u1, h}, p10, n1, {u1, 0});
+    // A ring that closes to a point (a cone, a disc) needs one triangle per side, not two.
+    if (r1 > 0) SmoothTriangle(p00, n0, {u0, 0}, p01, n0, {u0, h}, p11, n1, {u1, h});
+    if (r0 > 0) SmoothTriangle(p00, n0, {u0, 0}, p11, n1, {u1, h}, p10, n1, {u1, 0});
     if (caps) {
       if (r1 > 0) Triangle(Vec3(0, h, 0), p11, p01, {0, 0}, Vec2(p11.x, p11.z), Vec2(p01.x, p01.z));
       if (r0 > 0) Triangle(Vec3(0, 0, 0), p00, p10, {0, 0}, Vec2(p00.x, p00.z), Vec2(p10.x, p10.z));
@@ -479,11 +480,11 @@ void MeshBuilder::CarBody(CarStyle style) {
   transform = base;
 }
 
-void MeshBuilder::Wheel(float r, float w, int seg) {
+void MeshBuilder::Wheel(float r, float w, int seg, bool plainInside) {
   const Mat4 base = transform;
   // Built along Y, then laid on its side so the axle runs along X.
   const Mat4 side = base * glm::rotate(Mat4(1), kPi / 2, Vec3(0, 0, 1));
-  // A frame on one face of the wheel whose +Y points out of that face.
+  // A frame on one face of the wheel whose +Y points out of that face (s = 1: the -X face).
   auto face = [&](float s, float offset) {
     Mat4 m = side * glm::translate(Mat4(1), Vec3(0, s * offset, 0));
     if (s < 0) m = m * glm::rotate(Mat4(1), kPi, Vec3(1, 0, 0));
@@ -495,12 +496,17 @@ void MeshBuilder::Wheel(float r, float w, int seg) {
   Cylinder(r, w, seg, false);
   for (float s : {-1.0f, 1.0f}) {
     transform = face(s, w * 0.5f);
+    if (s < 0 && plainInside) {
+      Frustum(r, 0.0f, 0.0f, seg, false);  // the inner face, seen by no one: one flat disc
+      continue;
+    }
     Frustum(r, rimR, 0.0f, seg, false);  // sidewall
     transform = face(s, w * 0.36f);
     Frustum(rimR, 0.0f, 0.0f, seg, false);  // the dark well behind the spokes
   }
   BeginPart("rim");
   for (float s : {-1.0f, 1.0f}) {
+    if (s < 0 && plainInside) continue;
     transform = face(s, w * 0.36f);
     Frustum(rimR, rimR * 0.96f, w * 0.14f, seg, false);  // lip
     const Mat4 f = face(s, w * 0.46f);

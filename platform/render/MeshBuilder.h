@@ -71,8 +71,9 @@ class MeshBuilder {
   // The kit ---------------------------------------------------------------------------------
   /// A car body of this style, with parts body, glass, trim, headLights, tailLights.
   void CarBody(CarStyle style);
-  /// A wheel with its axle along X, centred: parts tyre and rim.
-  void Wheel(float radius, float width, int segments);
+  /// A wheel with its axle along X, centred: parts tyre and rim. The rim faces -X; +X gets the
+  /// same face unless `plainInside`, where it is a flat tyre disc (the side that faces the car).
+  void Wheel(float radius, float width, int segments, bool plainInside = false);
   /// A motorbike frame, seat, engine and lamps on y = 0 ground, wheels at z = ±0.7, r 0.32.
   void BikeFrame();
   /// Person pieces for a person `height` tall, each hanging from its joint at the origin (head

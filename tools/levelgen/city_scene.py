@@ -331,7 +331,8 @@ def street_furniture(rng):
                                     comps=[
                                         comp("BoxCollider", size=[width, 1.3, length],
                                              center=[0, 0.75, 0])],
-                                    children=car_model(style, paint, "RimSilver", painted=False)))
+                                    children=car_model(style, paint, "RimSilver", painted=False,
+                                                       parked=True)))
     return obj("StreetFurniture", children=kids)
 
 

@@ -164,6 +164,10 @@ def standard_assets(s):
         s.mesh("Car_" + style, "car", style=style)
         r, w = CAR_DIMS[style][2], CAR_DIMS[style][3]
         s.mesh("Wheel_" + style, "wheel", radius=r, size=[w, 1, 1])
+        # A parked car's wheels never turn and their inner faces look at the car: fewer sides
+        # and a plain inside halve their triangles.
+        s.mesh("WheelParked_" + style, "wheel", radius=r, size=[w, 1, 1], segments=14,
+               plainInside=True)
     s.clip("EngineClip", "engine")
     s.clip("HornClip", "horn")
     s.clip("CrashClip", "crash")
@@ -179,9 +183,10 @@ def body_palette(own_paint):
     return [own_paint] + [p for p, _ in BODY_PAINTS]
 
 
-def car_model(style, paint, rim, painted=True, shadows=True):
+def car_model(style, paint, rim, painted=True, shadows=True, parked=False):
     """The body and four wheel objects of a car of this style, standing on y = 0, facing +Z.
-    With `painted` the body and wheels carry the showroom's paint scripts."""
+    With `painted` the body and wheels carry the showroom's paint scripts; a `parked` car (one
+    that never drives) gets the cheaper wheels."""
     length, width, r, w, base, track = CAR_DIMS[style]
     body_comps = [renderer("Car_" + style, material=paint,
                            materials=[None, "Glass", "Trim", "HeadLamp", "TailLamp"],
@@ -196,7 +201,8 @@ def car_model(style, paint, rim, painted=True, shadows=True):
             wc = [renderer("Wheel_" + style, material=rim, materials=["Tyre", None], shadows=shadows),
                   comp("WheelColorControl", material=[p for p, _ in WHEEL_PAINTS])]
         else:
-            wc = [renderer("Wheel_" + style, materials=["Tyre", rim], shadows=shadows)]
+            wc = [renderer(("WheelParked_" if parked else "Wheel_") + style,
+                           materials=["Tyre", rim], shadows=shadows)]
         # The right-hand wheels are turned round so that their rims face outward.
         children.append(obj(name, pos=[round(x, 3), r, round(z, 3)],
                             rot=[0, 180, 0] if x > 0 else None, comps=wc))

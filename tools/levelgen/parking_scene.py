@@ -152,7 +152,7 @@ def parked_car(name, centre, heading, style, paint):
     length, width = CAR_DIMS[style][0], CAR_DIMS[style][1]
     return obj(name, pos=[centre[0], 0, centre[1]], rot=[0, heading, 0], comps=[
         comp("BoxCollider", size=[round(width, 3), 1.4, round(length, 3)], center=[0, 0.75, 0]),
-    ], children=car_model(style, paint, "RimSilver", painted=False))
+    ], children=car_model(style, paint, "RimSilver", painted=False, parked=True))
 
 
 def obstacle(kind, centre, yaw, n):
