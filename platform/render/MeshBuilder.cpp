@@ -193,9 +193,8 @@ void MeshBuilder::Frustum(float r0, float r1, float h, int seg, bool caps) {
                p11 = d1 * r1 + Vec3(0, h, 0);
     const Vec3 n0 = d0 * side.x + Vec3(0, side.y, 0), n1 = d1 * side.x + Vec3(0, side.y, 0);
     const float u0 = a0 * std::max(r0, r1), u1 = a1 * std::max(r0, r1);
-    // A ring that closes to a point (a cone, a disc) needs one triangle per side, not two.
-    if (r1 > 0) SmoothTriangle(p00, n0, {u0, 0}, p01, n0, {u0, h}, p11, n1, {u1, h});
-    if (r0 > 0) SmoothTriangle(p00, n0, {u0, 0}, p11, n1, {u1, h}, p10, n1, {u1, 0});
+    SmoothTriangle(p00, n0, {u0, 0}, p01, n0, {u0, h}, p11, n1, {u1, h});
+    SmoothTriangle(p00, n0, {u0, 0}, p11, n1, {u1, h}, p10, n1, {u1, 0});
     if (caps) {
       if (r1 > 0) Triangle(Vec3(0, h, 0), p11, p01, {0, 0}, Vec2(p11.x, p11.z), Vec2(p01.x, p01.z));
       if (r0 > 0) Triangle(Vec3(0, 0, 0), p00, p10, {0, 0}, Vec2(p00.x, p00.z), Vec2(p10.x, p10.z));

@@ -90,6 +90,43 @@ TEST(RenderKit, EveryShapeHasItsPartsAndFacesOutward) {
   }
 }
 
+// A parked car's wheel: the rim only on its outer (-X) face, a flat disc of tyre facing the car.
+TEST(RenderKit, AWheelWithAPlainInsideHasNoRimFacingTheCar) {
+  auto wheel = [](bool plain) {
+    return Mesh::Make([&](Mesh& m) {
+      m.shape = "wheel";
+      m.radius = 0.39f;
+      m.size.x = 0.26f;
+      m.segments = 14;
+      m.plainInside = plain;
+    });
+  };
+  const auto full = wheel(false), plain = wheel(true);
+  EXPECT_LT(plain->TriangleCount() * 100, full->TriangleCount() * 65);
+  // The same tyre: only the inner hub, which stood out of the inside, is gone.
+  EXPECT_EQ(plain->boundsMin, full->boundsMin);
+  EXPECT_EQ(Vec2(plain->boundsMax.y, plain->boundsMax.z), Vec2(full->boundsMax.y, full->boundsMax.z));
+  auto rimSides = [](const Mesh& m) {
+    const MeshPart& rim = m.parts[size_t(m.PartIndex("rim"))];
+    int out = 0, in = 0;
+    for (uint32_t i = rim.firstIndex; i < rim.firstIndex + rim.indexCount; ++i)
+      (m.vertices[m.indices[i]].position.x < 0 ? out : in)++;
+    return std::pair(out, in);
+  };
+  EXPECT_GT(rimSides(*full).second, 0);
+  EXPECT_EQ(rimSides(*plain).first, rimSides(*full).first);
+  EXPECT_EQ(rimSides(*plain).second, 0);
+  // The inside is closed: every tyre vertex on the +X side lies on the disc or the tread.
+  const MeshPart& tyre = plain->parts[size_t(plain->PartIndex("tyre"))];
+  for (uint32_t i = tyre.firstIndex; i < tyre.firstIndex + tyre.indexCount; ++i) {
+    const Vertex& v = plain->vertices[plain->indices[i]];
+    if (v.position.x <= 0) continue;
+    const float r = glm::length(Vec2(v.position.y, v.position.z));
+    EXPECT_TRUE(std::abs(v.position.x - 0.13f) < 1e-4f || std::abs(r - 0.39f) < 1e-4f)
+        << v.position.x << " " << r;
+  }
+}
+
 TEST(RenderKit, CarStylesDifferInShape) {
   std::vector<Vec3> extents;
   for (const char* style : {"hatchback", "sedan", "sports", "suv", "pickup"}) {
