@@ -105,15 +105,13 @@ uniform vec3 uSkyHorizon;
 float Shadow() {
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  // Past the fade the shadow is gone: the far half of a street view takes no samples at all.
-  float d = length(vWorld.xz - uShadowFade.xz);
-  if (d >= uShadowFade.w) return 1.0;
   float s = 0.0;
   for (int y = -1; y <= 1; ++y)
     for (int x = -1; x <= 1; ++x)
       s += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel * 1.25,
                                     p.z - 0.0006));
   s /= 9.0;
+  float d = length(vWorld.xz - uShadowFade.xz);
   return mix(s, 1.0, smoothstep(uShadowFade.w * 0.8, uShadowFade.w, d));
 }
 
