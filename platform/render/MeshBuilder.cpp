@@ -5,6 +5,8 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <numbers>
+#include <string_view>
+#include <unordered_map>
 
 namespace cd {
 
@@ -717,6 +719,28 @@ void MeshBuilder::Fence(float length, float height, const std::string& style) {
 }
 
 void MeshBuilder::Finish() {
+  // Triangles that meet with the same position, normal and uv share one vertex: a CPU rasteriser
+  // shades each index once per run of a draw, so a smooth wheel or a wall of quads costs a third
+  // to a half of the vertex work (and memory) it did with three vertices per triangle. The
+  // attributes are the same bit for bit, and so is the picture.
+  static_assert(sizeof(Vertex) == 9 * sizeof(float), "vertices are compared as raw bytes");
+  {
+    std::vector<Vertex> welded;
+    welded.reserve(mesh_.vertices.size());
+    std::vector<uint32_t> remap(mesh_.vertices.size());
+    std::unordered_map<std::string_view, uint32_t> seen;
+    seen.reserve(mesh_.vertices.size());
+    for (size_t i = 0; i < mesh_.vertices.size(); ++i) {
+      const std::string_view key(reinterpret_cast<const char*>(&mesh_.vertices[i]), sizeof(Vertex));
+      auto [it, added] = seen.emplace(key, uint32_t(welded.size()));
+      if (added) welded.push_back(mesh_.vertices[i]);
+      remap[i] = it->second;
+    }
+    for (auto& list : partIndices_)
+      for (uint32_t& index : list) index = remap[index];
+    seen.clear();  // its keys point into the vertices about to be swapped out
+    mesh_.vertices.swap(welded);
+  }
   mesh_.indices.clear();
   mesh_.parts.clear();
   for (size_t p = 0; p < partNames_.size(); ++p) {

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
 #include <glm/gtc/matrix_transform.hpp>
 #include <thread>
 
@@ -84,6 +86,13 @@ TEST(RenderKit, EveryShapeHasItsPartsAndFacesOutward) {
       volume += glm::dot(a.position, glm::cross(b.position, cc.position)) / 6.0;
     }
     EXPECT_EQ(disagree, 0);
+    // Corners that triangles share are one vertex (the vertex work of a CPU rasteriser follows
+    // the vertex count), and none is stored twice.
+    EXPECT_LT(m->vertices.size(), m->indices.size());
+    std::set<std::string> distinct;
+    for (const Vertex& v : m->vertices)
+      distinct.insert(std::string(reinterpret_cast<const char*>(&v), sizeof v));
+    EXPECT_EQ(distinct.size(), m->vertices.size());
     if (c.closed) {
       EXPECT_GT(volume, 0.0);
     }
