@@ -114,7 +114,8 @@ TEST(RenderKit, AWheelWithAPlainInsideHasNoRimFacingTheCar) {
   EXPECT_LT(plain->TriangleCount() * 100, full->TriangleCount() * 65);
   // The same tyre: only the inner hub, which stood out of the inside, is gone.
   EXPECT_EQ(plain->boundsMin, full->boundsMin);
-  EXPECT_EQ(Vec2(plain->boundsMax.y, plain->boundsMax.z), Vec2(full->boundsMax.y, full->boundsMax.z));
+  EXPECT_EQ(Vec2(plain->boundsMax.y, plain->boundsMax.z),
+            Vec2(full->boundsMax.y, full->boundsMax.z));
   auto rimSides = [](const Mesh& m) {
     const MeshPart& rim = m.parts[size_t(m.PartIndex("rim"))];
     int out = 0, in = 0;
