@@ -41,8 +41,9 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in float aPart;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
+// Per object: a stream when one draw carries many copies of a mesh, else a constant attribute.
+layout(location = 4) in mat4 aModel;
+layout(location = 8) in mat3 aNormalMat;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform float uNormalBias;
@@ -67,9 +68,9 @@ void main() {
   // pixel.
   float gloss = uFinish[i].x, power = exp2(2.0 + gloss * 9.0);
   vFinish = vec4(uFinish[i], power, (power + 8.0) / 40.0 * gloss);
-  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec4 world = aModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
-  vNormal = normalize(uNormalMat * aNormal);
+  vNormal = normalize(aNormalMat * aNormal);
   vUv = aUv;
   vShadow = uLightViewProj * vec4(world.xyz + vNormal * uNormalBias, 1.0);
   gl_Position = uViewProj * world;
@@ -185,9 +186,9 @@ void main() {
 
 const char* kDepthVs = R"(
 layout(location = 0) in vec3 aPosition;
-uniform mat4 uModel;
+layout(location = 4) in mat4 aModel;
 uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * uModel * vec4(aPosition, 1.0); }
+void main() { gl_Position = uLightViewProj * aModel * vec4(aPosition, 1.0); }
 )";
 
 const char* kDepthFs = R"(
@@ -217,6 +218,49 @@ float MaxScale(const Mat4& m) {
 uint64_t Mix(uint64_t h, uint64_t v) {
   h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
   return h;
+}
+
+// Where an object is, as the shaders read it: attributes 4-7 (the model matrix) and 8-10 (the
+// normal matrix).
+struct InstanceData {
+  Mat4 model;
+  glm::mat3 normal;
+};
+static_assert(sizeof(InstanceData) == 25 * sizeof(float), "read by the GPU as 25 floats");
+constexpr GLuint kModelAttrib = 4, kNormalAttrib = 8;
+
+// One object: constant attributes, the same for every vertex of the draw.
+void SetObject(const InstanceData& d, bool withNormal) {
+  for (GLuint c = 0; c < 4; ++c) glVertexAttrib4fv(kModelAttrib + c, &d.model[int(c)][0]);
+  if (withNormal)
+    for (GLuint c = 0; c < 3; ++c) glVertexAttrib3fv(kNormalAttrib + c, &d.normal[int(c)][0]);
+}
+
+// `instances` copies of the bound mesh in one draw, the objects read from `buffer` from record
+// `first` on. Leaves the constant attributes undefined: set them again before a plain draw.
+void DrawInstanced(GLuint buffer, uint32_t first, int instances, bool withNormal, GLsizei count,
+                   uintptr_t indexOffset) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  const uintptr_t base = uintptr_t(first) * sizeof(InstanceData);
+  constexpr GLsizei stride = sizeof(InstanceData);
+  for (GLuint c = 0; c < 4; ++c) {
+    glEnableVertexAttribArray(kModelAttrib + c);
+    glVertexAttribPointer(kModelAttrib + c, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + c * sizeof(glm::vec4)));
+    glVertexAttribDivisor(kModelAttrib + c, 1);
+  }
+  const GLuint normals = withNormal ? 3 : 0;
+  for (GLuint c = 0; c < normals; ++c) {
+    glEnableVertexAttribArray(kNormalAttrib + c);
+    glVertexAttribPointer(kNormalAttrib + c, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + sizeof(Mat4) + c * sizeof(glm::vec3)));
+    glVertexAttribDivisor(kNormalAttrib + c, 1);
+  }
+  glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                          reinterpret_cast<void*>(indexOffset), instances);
+  // The mesh's vertex array is shared with plain draws, which read the constant attributes.
+  for (GLuint c = 0; c < 4; ++c) glDisableVertexAttribArray(kModelAttrib + c);
+  for (GLuint c = 0; c < normals; ++c) glDisableVertexAttribArray(kNormalAttrib + c);
 }
 
 }  // namespace
@@ -266,19 +310,21 @@ struct Renderer::DrawItem {
   Material* parts[kMaxMerged] = {};
   float distance = 0;       // from the camera to the object's centre
   bool seeThrough = false;  // a material with alpha below 1: drawn last, blended over the rest
+  uint32_t instanceFirst = 0;  // the objects drawn: records of Frame::instances from here on
+  int instances = 1;
 };
 
 struct Renderer::Programs {
   GLuint lit = 0, depth = 0, sky = 0, pool = 0, smooth = 0;
   GLint smoothScene = -1, smoothTexel = -1;
-  GLuint emptyVao = 0, whiteTexture = 0;
+  GLuint emptyVao = 0, whiteTexture = 0, instanceVbo = 0;
   struct {
-    GLint model, normalMat, viewProj, lightViewProj, normalBias, tex, shadowMap, colours, surfaces,
+    GLint viewProj, lightViewProj, normalBias, tex, shadowMap, colours, surfaces,
         finish, merged, texScale, camPos, toLight, lightColour, skyAmbient, groundAmbient, shadowOn,
         shadowTexel, shadowFade, fogOn, fogColour, fogRange, skyTop, skyHorizon;
   } l;
   struct {
-    GLint model, lightViewProj;
+    GLint lightViewProj;
   } d;
   struct {
     GLint invViewProj, camPos, skyTop, skyHorizon, horizon, toSun, sunColour;
@@ -294,6 +340,7 @@ struct Renderer::Programs {
     glDeleteProgram(smooth);
     glDeleteVertexArrays(1, &emptyVao);
     glDeleteTextures(1, &whiteTexture);
+    glDeleteBuffers(1, &instanceVbo);
   }
 };
 
@@ -352,6 +399,19 @@ struct Renderer::Frame {
   std::vector<DrawItem> pools;  // light pools, drawn over the finished world
   // Shadow casters drawn one by one: the whole mesh at once, since depth needs no material.
   std::vector<std::pair<const Mesh*, Mat4>> casters;
+  // What is drawn: the items with copies of one mesh in the same materials gathered into one
+  // instanced draw each, and the casters by mesh.
+  std::vector<DrawItem> draws;
+  struct CasterDraw {
+    const Mesh* mesh;
+    uint32_t first;
+    int count;
+  };
+  std::vector<CasterDraw> casterDraws;
+  std::vector<InstanceData> instances;
+  std::unordered_map<uint64_t, size_t> open;  // scratch: an item's key -> its draw
+  std::vector<size_t> groupOf;                // scratch: an item's draw
+  std::vector<uint32_t> fill;                 // scratch: a draw's next free record
   std::vector<Batch*> viewBatches, shadowBatches;
   std::vector<uint64_t> signature;
 };
@@ -407,18 +467,19 @@ Renderer::Renderer(Engine& engine, Display& display, RendererOptions options)
   }
   auto L = [&](const char* n) { return glGetUniformLocation(p.lit, n); };
   p.l = {
-      L("uModel"),      L("uNormalMat"),     L("uViewProj"), L("uLightViewProj"), L("uNormalBias"),
+      L("uViewProj"),   L("uLightViewProj"), L("uNormalBias"),
       L("uTex"),        L("uShadowMap"),     L("uColours"),  L("uSurfaces"),      L("uFinish"),
       L("uMerged"),     L("uTexScale"),      L("uCamPos"),   L("uToLight"),       L("uLightColour"),
       L("uSkyAmbient"), L("uGroundAmbient"), L("uShadowOn"), L("uShadowTexel"),   L("uShadowFade"),
       L("uFogOn"),      L("uFogColour"),     L("uFogRange"), L("uSkyTop"),        L("uSkyHorizon")};
-  p.d = {glGetUniformLocation(p.depth, "uModel"), glGetUniformLocation(p.depth, "uLightViewProj")};
+  p.d = {glGetUniformLocation(p.depth, "uLightViewProj")};
   auto S = [&](const char* n) { return glGetUniformLocation(p.sky, n); };
   p.s = {S("uInvViewProj"), S("uCamPos"), S("uSkyTop"),   S("uSkyHorizon"),
          S("uHorizon"),     S("uToSun"),  S("uSunColour")};
   auto P = [&](const char* n) { return glGetUniformLocation(p.pool, n); };
   p.p = {P("uModel"), P("uViewProj"), P("uCentre"), P("uHalf"), P("uGlow")};
   glGenVertexArrays(1, &p.emptyVao);
+  glGenBuffers(1, &p.instanceVbo);
   const uint8_t white[4] = {255, 255, 255, 255};
   glGenTextures(1, &p.whiteTexture);
   glBindTexture(GL_TEXTURE_2D, p.whiteTexture);
@@ -658,7 +719,67 @@ void Renderer::Prepare() {
   std::stable_sort(f.viewBatches.begin(), f.viewBatches.end(), [&](const Batch* a, const Batch* b) {
     return cellDistance(a) < cellDistance(b);
   });
+  GatherInstances();
   stats_.prepareMs = MsSince(t0);
+}
+
+void Renderer::GatherInstances() {
+  Frame& f = *frame_;
+  f.draws.clear();
+  f.casterDraws.clear();
+  f.instances.clear();
+  // Copies of one mesh in the same materials (people, coins, cars of one paint) are drawn at once
+  // where the nearest of them sorts: the depth test then spares less of the farther copies'
+  // shading, but each draw costs the driver far more than its copies' few hidden pixels.
+  // See-through items keep their own draws and their far-to-near blending order.
+  auto same = [](const DrawItem& a, const DrawItem& b) {
+    return a.mesh == b.mesh && a.first == b.first && a.count == b.count &&
+           a.material == b.material && a.merged == b.merged && !a.seeThrough && !b.seeThrough &&
+           std::equal(a.parts, a.parts + a.merged, b.parts);
+  };
+  f.open.clear();
+  f.groupOf.resize(f.items.size());
+  for (size_t i = 0; i < f.items.size(); ++i) {
+    const DrawItem& it = f.items[i];
+    if (options_.instancing && !it.seeThrough) {
+      uint64_t h = Mix(uint64_t(reinterpret_cast<uintptr_t>(it.mesh)), it.first);
+      h = Mix(Mix(h, it.count), uint64_t(reinterpret_cast<uintptr_t>(it.material)));
+      for (int k = 0; k < it.merged; ++k)
+        h = Mix(h, uint64_t(reinterpret_cast<uintptr_t>(it.parts[k])));
+      const auto [at, fresh] = f.open.try_emplace(h, f.draws.size());
+      if (!fresh && same(f.draws[at->second], it)) {
+        f.groupOf[i] = at->second;
+        ++f.draws[at->second].instances;
+        continue;
+      }
+    }
+    f.groupOf[i] = f.draws.size();
+    f.draws.push_back(it);
+    f.draws.back().instances = 1;
+  }
+  // Each draw's objects side by side, in the order they sorted.
+  uint32_t next = 0;
+  f.fill.resize(f.draws.size());
+  for (size_t g = 0; g < f.draws.size(); ++g) {
+    f.draws[g].instanceFirst = f.fill[g] = next;
+    next += uint32_t(f.draws[g].instances);
+  }
+  f.instances.resize(next);
+  for (size_t i = 0; i < f.items.size(); ++i) {
+    const Mat4& m = f.items[i].model;
+    f.instances[f.fill[f.groupOf[i]]++] = {m, glm::transpose(glm::inverse(glm::mat3(m)))};
+  }
+  // Depth needs no material: the casters go by mesh alone.
+  if (options_.instancing)
+    std::stable_sort(f.casters.begin(), f.casters.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [mesh, model] : f.casters) {
+    if (options_.instancing && !f.casterDraws.empty() && f.casterDraws.back().mesh == mesh)
+      ++f.casterDraws.back().count;
+    else
+      f.casterDraws.push_back({mesh, uint32_t(f.instances.size()), 1});
+    f.instances.push_back({model, glm::mat3(1)});
+  }
 }
 
 void Renderer::RebuildBatches(const std::vector<MeshRenderer*>& members) {
@@ -903,8 +1024,8 @@ void Renderer::DrawShadowPass() {
   glPolygonOffset(1.5f, 3.0f);
   glUseProgram(p.depth);
   glUniformMatrix4fv(p.d.lightViewProj, 1, GL_FALSE, &f.lightViewProj[0][0]);
-  const Mat4 identity(1);
-  glUniformMatrix4fv(p.d.model, 1, GL_FALSE, &identity[0][0]);
+  const InstanceData identity{Mat4(1), glm::mat3(1)};
+  SetObject(identity, false);
   for (Batch* b : f.shadowBatches) {
     glBindVertexArray(b->vao);
     glDrawElements(GL_TRIANGLES, b->count, GL_UNSIGNED_INT, nullptr);
@@ -912,14 +1033,19 @@ void Renderer::DrawShadowPass() {
     ++stats_.shadowDrawCalls;
     stats_.triangles += b->count / 3;
   }
-  for (const auto& [mesh, model] : f.casters) {
-    GpuMesh* g = Upload(*mesh);
+  for (const Frame::CasterDraw& c : f.casterDraws) {
+    GpuMesh* g = Upload(*c.mesh);
     glBindVertexArray(g->vao);
-    glUniformMatrix4fv(p.d.model, 1, GL_FALSE, &model[0][0]);
-    glDrawElements(GL_TRIANGLES, GLsizei(mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
+    const auto indices = GLsizei(c.mesh->indices.size());
+    if (c.count > 1) {
+      DrawInstanced(programs_->instanceVbo, c.first, c.count, false, indices, 0);
+    } else {
+      SetObject(f.instances[c.first], false);
+      glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_INT, nullptr);
+    }
     ++stats_.drawCalls;
     ++stats_.shadowDrawCalls;
-    stats_.triangles += int(mesh->TriangleCount());
+    stats_.triangles += int(c.mesh->TriangleCount()) * c.count;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -1044,9 +1170,7 @@ void Renderer::DrawMainPass() {
   };
   glUniform1i(L.merged, 0);
   const Mat4 identity(1);
-  const glm::mat3 identity3(1);
-  glUniformMatrix4fv(L.model, 1, GL_FALSE, &identity[0][0]);
-  glUniformMatrix3fv(L.normalMat, 1, GL_FALSE, &identity3[0][0]);
+  const InstanceData identityObject{identity, glm::mat3(1)};
   const Mesh* lastMesh = nullptr;
   const Mat4* lastModel = nullptr;
   // A CPU rasteriser shades nothing until the scene is flushed, and sets up and bins every
@@ -1070,25 +1194,31 @@ void Renderer::DrawMainPass() {
       glBindVertexArray(Upload(*it.mesh)->vao);
       lastMesh = it.mesh;
     }
-    if (!lastModel || *lastModel != it.model) {
-      const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
-      glUniformMatrix4fv(L.model, 1, GL_FALSE, &it.model[0][0]);
-      glUniformMatrix3fv(L.normalMat, 1, GL_FALSE, &nm[0][0]);
-      lastModel = &it.model;
+    const uintptr_t offset = uintptr_t(it.first) * sizeof(uint32_t);
+    if (it.instances > 1) {
+      DrawInstanced(p.instanceVbo, it.instanceFirst, it.instances, true, GLsizei(it.count),
+                    offset);
+      lastModel = nullptr;
+      ++stats_.instancedDraws;
+      stats_.instancedObjects += it.instances;
+    } else {
+      if (!lastModel || *lastModel != it.model) {
+        SetObject(f.instances[it.instanceFirst], true);
+        lastModel = &it.model;
+      }
+      glDrawElements(GL_TRIANGLES, GLsizei(it.count), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(offset));
     }
-    glDrawElements(GL_TRIANGLES, GLsizei(it.count), GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(uintptr_t(it.first) * sizeof(uint32_t)));
     ++stats_.drawCalls;
-    drawn(int(it.count / 3));
+    drawn(int(it.count / 3) * it.instances);
   };
   // See-through items sort last: the opaque ones first, then the static batches, then those.
   size_t seeThroughFrom = 0;
-  while (seeThroughFrom < f.items.size() && !f.items[seeThroughFrom].seeThrough)
-    drawItem(f.items[seeThroughFrom++]);
+  while (seeThroughFrom < f.draws.size() && !f.draws[seeThroughFrom].seeThrough)
+    drawItem(f.draws[seeThroughFrom++]);
   // The static batches after the one-by-one draws: those are mostly near (cars, people) and
   // hide some of the ground and the buildings.
-  glUniformMatrix4fv(L.model, 1, GL_FALSE, &identity[0][0]);
-  glUniformMatrix3fv(L.normalMat, 1, GL_FALSE, &identity3[0][0]);
+  SetObject(identityObject, true);
   for (Batch* b : f.viewBatches) {
     Material* palette[DrawItem::kMaxMerged] = {};
     const int n = int(b->palette.size());
@@ -1110,7 +1240,7 @@ void Renderer::DrawMainPass() {
   if (!f.pools.empty()) DrawLightPools();
   glBindVertexArray(0);
   if (f.hasEnvironment) DrawSky();  // otherwise the camera's clear colour stays behind the scene
-  if (seeThroughFrom < f.items.size()) {
+  if (seeThroughFrom < f.draws.size()) {
     // Over the finished scene and its sky, which they do not hide from the depth test.
     glUseProgram(p.lit);
     glEnable(GL_CULL_FACE);
@@ -1121,7 +1251,7 @@ void Renderer::DrawMainPass() {
     bound = nullptr;  // the passes in between bound their own state
     lastMesh = nullptr;
     lastModel = nullptr;
-    for (size_t i = seeThroughFrom; i < f.items.size(); ++i) drawItem(f.items[i]);
+    for (size_t i = seeThroughFrom; i < f.draws.size(); ++i) drawItem(f.draws[i]);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
@@ -1185,6 +1315,13 @@ void Renderer::Submit() {
       b->vertices = {};
       b->indices = {};
     }
+
+  if (!f.instances.empty()) {
+    glBindBuffer(GL_ARRAY_BUFFER, programs_->instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(f.instances.size() * sizeof(InstanceData)),
+                 f.instances.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+  }
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);

@@ -39,6 +39,8 @@ struct RenderStats {
   int staticObjects = 0;    // renderers merged into batches
   int dynamicObjects = 0;   // renderers drawn one by one
   int culled = 0;           // dynamic parts outside the view
+  int instancedDraws = 0;   // main-pass draws of several copies of one mesh at once
+  int instancedObjects = 0; // the copies those draws carried
   double prepareMs = 0;     // CPU: gathering, culling, batching
   double cpuMs = 0;         // CPU: the whole Render() call up to presenting
 };
@@ -66,6 +68,7 @@ struct RendererOptions {
   float anisotropy = 0;         // most samples per texel of patterns seen at a slant; 0: by driver
   bool present = true;          // swap the window's buffers at the end of Render()
   std::string programCacheDir;  // linked shader programs kept here between runs; empty: none
+  bool instancing = true;       // copies of one mesh in the same materials drawn at once
 };
 
 /// What the renderer holds on the GPU side (in the process itself on a CPU rasteriser), bytes.
@@ -122,6 +125,7 @@ class Renderer : public Subsystem {
   GpuMesh* Upload(const Mesh& mesh);
   unsigned Texture(const std::string& name, float& tiles);
   void RebuildBatches(const std::vector<MeshRenderer*>& members);
+  void GatherInstances();
   void DrawShadowPass();
   void DrawMainPass();
   void DrawLightPools();

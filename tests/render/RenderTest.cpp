@@ -664,6 +664,77 @@ TEST_F(RenderPicture, MergedObjectsKeepTheirOwnColours) {
   }
 }
 
+// Moving copies of one mesh in one material go in one instanced draw, in the main pass and the
+// shadow pass, and the picture is the one the plain draws give: each copy where it is, turned and
+// scaled as it is, in its own material's colour, with its shadow.
+TEST_F(RenderPicture, InstancedCopiesDrawTheSamePictureAsPlainDraws) {
+  AddCamera(Vec3(0, 12, -14), Vec3(0, 0, 3));
+  AddSun(Vec3(0.5f, -1, 0.3f), ShadowMode::Soft);
+  AddMesh("Ground", Mesh::Make([](Mesh& m) {
+            m.shape = "plane";
+            m.size = Vec3(40, 0, 40);
+          }),
+          {Material::Make({0.6f, 0.6f, 0.6f, 1})}, Vec3(0));
+  const std::shared_ptr<Material> paint[3] = {Material::Make({0.9f, 0.08f, 0.08f, 1}, "none", 0),
+                                              Material::Make({0.08f, 0.9f, 0.08f, 1}, "none", 0),
+                                              Material::Make({0.08f, 0.08f, 0.9f, 1}, "none", 0)};
+  auto box = Mesh::Box(Vec3(1.2f));
+  std::vector<GameObject*> boxes;
+  for (int i = 0; i < 12; ++i) {
+    GameObject* o = AddMesh("Box", box, {paint[i % 3]},
+                            Vec3(float(i % 4) * 3 - 4.5f, 0.6f, float(i / 4) * 3));
+    o->SetRotation(EulerDegrees(Vec3(0, 17.0f * float(i), 0)));
+    o->SetLocalScale(Vec3(1, 0.6f + 0.1f * float(i % 5), 1));  // normals follow a stretched copy
+    boxes.push_back(o);
+  }
+  // A car: one draw carrying every part's material, two copies of it.
+  CarModelDesc cd;
+  cd.body = Material::Make({0.9f, 0.8f, 0.1f, 1}, "none", 0.6f);
+  for (float x : {-4.0f, 4.0f}) {
+    GameObject* car = engine_.CreateObject("Car");
+    car->SetPosition(Vec3(x, 0, 10));
+    BuildCarModel(engine_, car, cd);
+  }
+  // Not marked static and drawn for too few frames to count as still: never batched.
+  Draw(1);
+  const RenderStats on = renderer_->stats();
+  EXPECT_GE(on.instancedDraws, 3);  // a draw per paint at least
+  EXPECT_GE(on.instancedObjects, 12 + 2);
+  const std::vector<uint8_t> instanced = pixels_;
+
+  renderer_.reset();
+  RendererOptions plainOptions;
+  plainOptions.instancing = false;
+  renderer_ = std::make_unique<Renderer>(engine_, *display_, plainOptions);
+  Draw(1);
+  const RenderStats off = renderer_->stats();
+  EXPECT_EQ(off.instancedDraws, 0);
+  EXPECT_EQ(off.triangles, on.triangles);
+  EXPECT_LT(on.drawCalls, off.drawCalls);
+  EXPECT_LT(on.shadowDrawCalls, off.shadowDrawCalls);
+
+  ASSERT_EQ(instanced.size(), pixels_.size());
+  // The same sums in another order may round an edge pixel the other way: a few pixels on
+  // outlines, where a misplaced or miscoloured copy would change thousands.
+  int differ = 0;
+  for (size_t i = 0; i < pixels_.size(); i += 4) {
+    int d = 0;
+    for (size_t k = 0; k < 3; ++k) d = std::max(d, std::abs(int(instanced[i + k]) - int(pixels_[i + k])));
+    differ += d > 2;
+  }
+  EXPECT_LE(differ, w_ * h_ / 2000) << "pixels that differ";
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const glm::ivec2 px = ToScreen(boxes[i]->Position() + Vec3(0, 0.6f * boxes[i]->LocalScale().y, 0));
+    const Rgb c = Mean(px.x, px.y, 1);
+    const float ch[3] = {c.r, c.g, c.b};
+    const int own = int(i % 3);
+    for (int k = 0; k < 3; ++k) {
+      if (k == own) continue;
+      EXPECT_GT(ch[own], ch[k] + 0.2f) << "box " << i << " channel " << k;
+    }
+  }
+}
+
 // Rows of an odd width arrive whole, the bytes are counted while the texture lives, and nothing
 // to upload is refused.
 TEST_F(RenderPicture, CoverageTexturesKeepTheirRowsAndAreCounted) {
