@@ -33,6 +33,10 @@ constexpr int kStillFramesToBatch = 60;
 constexpr float kBatchCell = 64;
 // On a CPU rasteriser the main pass is handed over in parts of about this many triangles.
 constexpr int kFlushTriangles = 12000;
+// Copies of a mesh are drawn together with the nearest of them when they are at most this much
+// farther: a copy drawn much earlier than its distance sorts would be shaded before whatever
+// nearer hides it, which a CPU rasteriser pays for.
+constexpr float kInstanceReach = 15;
 // GPU copies of meshes nobody drew for this many frames are freed.
 constexpr unsigned long long kUnusedFrames = 600;
 
@@ -747,11 +751,13 @@ void Renderer::GatherInstances() {
       for (int k = 0; k < it.merged; ++k)
         h = Mix(h, uint64_t(reinterpret_cast<uintptr_t>(it.parts[k])));
       const auto [at, fresh] = f.open.try_emplace(h, f.draws.size());
-      if (!fresh && same(f.draws[at->second], it)) {
+      if (!fresh && same(f.draws[at->second], it) &&
+          it.distance - f.draws[at->second].distance <= kInstanceReach) {
         f.groupOf[i] = at->second;
         ++f.draws[at->second].instances;
         continue;
       }
+      if (!fresh && same(f.draws[at->second], it)) at->second = f.draws.size();
     }
     f.groupOf[i] = f.draws.size();
     f.draws.push_back(it);
