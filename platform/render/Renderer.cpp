@@ -312,8 +312,8 @@ struct Renderer::DrawItem {
   Mat4 model;
   int merged = 0;  // number of parts carried (0: a single part)
   Material* parts[kMaxMerged] = {};
-  float distance = 0;       // from the camera to the object's centre
-  bool seeThrough = false;  // a material with alpha below 1: drawn last, blended over the rest
+  float distance = 0;          // from the camera to the object's centre
+  bool seeThrough = false;     // a material with alpha below 1: drawn last, blended over the rest
   uint32_t instanceFirst = 0;  // the objects drawn: records of Frame::instances from here on
   int instances = 1;
 };
@@ -323,9 +323,9 @@ struct Renderer::Programs {
   GLint smoothScene = -1, smoothTexel = -1;
   GLuint emptyVao = 0, whiteTexture = 0, instanceVbo = 0;
   struct {
-    GLint viewProj, lightViewProj, normalBias, tex, shadowMap, colours, surfaces,
-        finish, merged, texScale, camPos, toLight, lightColour, skyAmbient, groundAmbient, shadowOn,
-        shadowTexel, shadowFade, fogOn, fogColour, fogRange, skyTop, skyHorizon;
+    GLint viewProj, lightViewProj, normalBias, tex, shadowMap, colours, surfaces, finish, merged,
+        texScale, camPos, toLight, lightColour, skyAmbient, groundAmbient, shadowOn, shadowTexel,
+        shadowFade, fogOn, fogColour, fogRange, skyTop, skyHorizon;
   } l;
   struct {
     GLint lightViewProj;
@@ -470,12 +470,12 @@ Renderer::Renderer(Engine& engine, Display& display, RendererOptions options)
     if (!p.smooth) aa_ = Antialiasing::None;  // the error was logged; edges stay as drawn
   }
   auto L = [&](const char* n) { return glGetUniformLocation(p.lit, n); };
-  p.l = {
-      L("uViewProj"),   L("uLightViewProj"), L("uNormalBias"),
-      L("uTex"),        L("uShadowMap"),     L("uColours"),  L("uSurfaces"),      L("uFinish"),
-      L("uMerged"),     L("uTexScale"),      L("uCamPos"),   L("uToLight"),       L("uLightColour"),
-      L("uSkyAmbient"), L("uGroundAmbient"), L("uShadowOn"), L("uShadowTexel"),   L("uShadowFade"),
-      L("uFogOn"),      L("uFogColour"),     L("uFogRange"), L("uSkyTop"),        L("uSkyHorizon")};
+  p.l = {L("uViewProj"),    L("uLightViewProj"), L("uNormalBias"),    L("uTex"),
+         L("uShadowMap"),   L("uColours"),       L("uSurfaces"),      L("uFinish"),
+         L("uMerged"),      L("uTexScale"),      L("uCamPos"),        L("uToLight"),
+         L("uLightColour"), L("uSkyAmbient"),    L("uGroundAmbient"), L("uShadowOn"),
+         L("uShadowTexel"), L("uShadowFade"),    L("uFogOn"),         L("uFogColour"),
+         L("uFogRange"),    L("uSkyTop"),        L("uSkyHorizon")};
   p.d = {glGetUniformLocation(p.depth, "uLightViewProj")};
   auto S = [&](const char* n) { return glGetUniformLocation(p.sky, n); };
   p.s = {S("uInvViewProj"), S("uCamPos"), S("uSkyTop"),   S("uSkyHorizon"),
@@ -732,10 +732,10 @@ void Renderer::GatherInstances() {
   f.draws.clear();
   f.casterDraws.clear();
   f.instances.clear();
-  // Copies of one mesh in the same materials (people, coins, cars of one paint) are drawn at once
-  // where the nearest of them sorts: the depth test then spares less of the farther copies'
-  // shading, but each draw costs the driver far more than its copies' few hidden pixels.
-  // See-through items keep their own draws and their far-to-near blending order.
+  // Copies of one mesh in the same materials (people, coins, cars of one paint) not far apart
+  // are drawn at once where the nearest of them sorts: a draw costs the driver more than the few
+  // pixels of the farther copies that the depth test would have spared. See-through items keep
+  // their own draws and their blending order.
   auto same = [](const DrawItem& a, const DrawItem& b) {
     return a.mesh == b.mesh && a.first == b.first && a.count == b.count &&
            a.material == b.material && a.merged == b.merged && !a.seeThrough && !b.seeThrough &&
@@ -1202,8 +1202,7 @@ void Renderer::DrawMainPass() {
     }
     const uintptr_t offset = uintptr_t(it.first) * sizeof(uint32_t);
     if (it.instances > 1) {
-      DrawInstanced(p.instanceVbo, it.instanceFirst, it.instances, true, GLsizei(it.count),
-                    offset);
+      DrawInstanced(p.instanceVbo, it.instanceFirst, it.instances, true, GLsizei(it.count), offset);
       lastModel = nullptr;
       ++stats_.instancedDraws;
       stats_.instancedObjects += it.instances;
@@ -1324,8 +1323,8 @@ void Renderer::Submit() {
 
   if (!f.instances.empty()) {
     glBindBuffer(GL_ARRAY_BUFFER, programs_->instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(f.instances.size() * sizeof(InstanceData)),
-                 f.instances.data(), GL_STREAM_DRAW);
+    instanceBytes_ = f.instances.size() * sizeof(InstanceData);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceBytes_), f.instances.data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
   }
 
@@ -1381,6 +1380,7 @@ RenderMemory Renderer::Memory() const {
   m.textures = textureBytes_;
   for (const auto& [mesh, g] : meshes_) m.buffers += g->bytes;
   for (const auto& b : batches_) m.buffers += b->bytes;
+  m.buffers += instanceBytes_;
   const Targets& t = *targets_;
   m.shadowMaps = size_t(t.shadowSize) * size_t(t.shadowSize) * 4;
   const size_t pixels = size_t(t.width) * size_t(t.height);

@@ -34,15 +34,15 @@ class Display;
 struct RenderStats {
   int drawCalls = 0;
   int triangles = 0;
-  int shadowDrawCalls = 0;  // part of drawCalls
-  int staticBatches = 0;    // merged static geometry drawn this frame
-  int staticObjects = 0;    // renderers merged into batches
-  int dynamicObjects = 0;   // renderers drawn one by one
-  int culled = 0;           // dynamic parts outside the view
-  int instancedDraws = 0;   // main-pass draws of several copies of one mesh at once
-  int instancedObjects = 0; // the copies those draws carried
-  double prepareMs = 0;     // CPU: gathering, culling, batching
-  double cpuMs = 0;         // CPU: the whole Render() call up to presenting
+  int shadowDrawCalls = 0;   // part of drawCalls
+  int staticBatches = 0;     // merged static geometry drawn this frame
+  int staticObjects = 0;     // renderers merged into batches
+  int dynamicObjects = 0;    // renderers drawn one by one
+  int culled = 0;            // dynamic parts outside the view
+  int instancedDraws = 0;    // main-pass draws of several copies of one mesh at once
+  int instancedObjects = 0;  // the copies those draws carried
+  double prepareMs = 0;      // CPU: gathering, culling, batching
+  double cpuMs = 0;          // CPU: the whole Render() call up to presenting
 };
 
 /// How edges are smoothed. Multisampling is nearly free where the GPU resolves it in its tile
@@ -154,6 +154,7 @@ class Renderer : public Subsystem {
   int nextOverlay_ = 1;
   unsigned long long frameCount_ = 0;
   size_t textureBytes_ = 0;
+  size_t instanceBytes_ = 0;  // where the objects of the last frame's instanced draws were
 };
 
 }  // namespace cd

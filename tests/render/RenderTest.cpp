@@ -681,8 +681,8 @@ TEST_F(RenderPicture, InstancedCopiesDrawTheSamePictureAsPlainDraws) {
   auto box = Mesh::Box(Vec3(1.2f));
   std::vector<GameObject*> boxes;
   for (int i = 0; i < 12; ++i) {
-    GameObject* o = AddMesh("Box", box, {paint[i % 3]},
-                            Vec3(float(i % 4) * 3 - 4.5f, 0.6f, float(i / 4) * 3));
+    GameObject* o =
+        AddMesh("Box", box, {paint[i % 3]}, Vec3(float(i % 4) * 3 - 4.5f, 0.6f, float(i / 4) * 3));
     o->SetRotation(EulerDegrees(Vec3(0, 17.0f * float(i), 0)));
     o->SetLocalScale(Vec3(1, 0.6f + 0.1f * float(i % 5), 1));  // normals follow a stretched copy
     boxes.push_back(o);
@@ -719,12 +719,14 @@ TEST_F(RenderPicture, InstancedCopiesDrawTheSamePictureAsPlainDraws) {
   int differ = 0;
   for (size_t i = 0; i < pixels_.size(); i += 4) {
     int d = 0;
-    for (size_t k = 0; k < 3; ++k) d = std::max(d, std::abs(int(instanced[i + k]) - int(pixels_[i + k])));
+    for (size_t k = 0; k < 3; ++k)
+      d = std::max(d, std::abs(int(instanced[i + k]) - int(pixels_[i + k])));
     differ += d > 2;
   }
   EXPECT_LE(differ, w_ * h_ / 2000) << "pixels that differ";
   for (size_t i = 0; i < boxes.size(); ++i) {
-    const glm::ivec2 px = ToScreen(boxes[i]->Position() + Vec3(0, 0.6f * boxes[i]->LocalScale().y, 0));
+    const glm::ivec2 px =
+        ToScreen(boxes[i]->Position() + Vec3(0, 0.6f * boxes[i]->LocalScale().y, 0));
     const Rgb c = Mean(px.x, px.y, 1);
     const float ch[3] = {c.r, c.g, c.b};
     const int own = int(i % 3);
