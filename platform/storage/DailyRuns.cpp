@@ -6,17 +6,6 @@
 
 namespace cd {
 
-namespace {
-
-int Step(sqlite3_stmt* st) {
-  const int rc = sqlite3_step(st);
-  sqlite3_reset(st);
-  sqlite3_clear_bindings(st);
-  return rc;
-}
-
-}  // namespace
-
 DailyRuns::DailyRuns(StoredSettings& store) : store_(store) {
   store_.AddTable(this);
 }
@@ -152,7 +141,7 @@ bool DailyRuns::Write(sqlite3* db) {
   if (!upsert_ || !erase_) return true;  // the table could not be used: memory only
   for (const std::string& day : toDrop_) {
     sqlite3_bind_text(erase_, 1, day.data(), int(day.size()), SQLITE_STATIC);
-    if (Step(erase_) != SQLITE_DONE) return false;
+    if (StoredSettings::RunStatement(erase_) != SQLITE_DONE) return false;
   }
   for (const std::string& day : toWrite_) {
     const auto it = runs_.find(day);
@@ -161,7 +150,7 @@ bool DailyRuns::Write(sqlite3* db) {
     sqlite3_bind_text(upsert_, 1, day.data(), int(day.size()), SQLITE_STATIC);
     sqlite3_bind_double(upsert_, 2, double(it->second.distance));
     sqlite3_bind_blob(upsert_, 3, packed.data(), int(packed.size()), SQLITE_STATIC);
-    if (Step(upsert_) != SQLITE_DONE) return false;
+    if (StoredSettings::RunStatement(upsert_) != SQLITE_DONE) return false;
   }
   (void)db;
   return true;

@@ -42,13 +42,6 @@ double Now() {
 // How often a store that cannot be written tries again: opening checks the whole file.
 constexpr double kRetrySeconds = 5;
 
-// Runs a prepared statement that returns no rows and makes it ready to run again.
-int Run(sqlite3_stmt* st) {
-  const int rc = sqlite3_step(st);
-  sqlite3_reset(st);
-  return rc;
-}
-
 // Picks settings.db.damaged, or .damaged.1, .damaged.2 ... when that is taken, and moves the
 // database (with its write-ahead log, which belongs to it) there. Returns the new name, or ""
 // with `error` set.
@@ -330,6 +323,13 @@ std::vector<std::pair<std::string, int32_t>> StoredSettings::All() const {
 
 // Writing down -------------------------------------------------------------------------------
 
+int StoredSettings::RunStatement(sqlite3_stmt* statement) {
+  const int rc = sqlite3_step(statement);
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  return rc;
+}
+
 bool StoredSettings::Commit() {
   const bool tablesPending =
       std::any_of(tables_.begin(), tables_.end(), [](const Table* t) { return t->Pending(); });
@@ -345,18 +345,17 @@ bool StoredSettings::Commit() {
     return true;
   }
 
-  int rc = Run(begin_);
+  int rc = RunStatement(begin_);
   if (rc == SQLITE_DONE) {
     for (const std::string* k : dirty_) {
       sqlite3_bind_text(upsert_, 1, k->data(), int(k->size()), SQLITE_STATIC);
       sqlite3_bind_int(upsert_, 2, values_.find(*k)->second.value);
-      rc = Run(upsert_);
+      rc = RunStatement(upsert_);
       if (rc != SQLITE_DONE) break;
     }
-    sqlite3_clear_bindings(upsert_);
     for (Table* t : tables_)
       if (rc == SQLITE_DONE && t->Pending() && !t->Write(db_)) rc = SQLITE_ERROR;
-    if (rc == SQLITE_DONE) rc = Run(commit_);
+    if (rc == SQLITE_DONE) rc = RunStatement(commit_);
   }
   if (rc != SQLITE_DONE) {
     const std::string why = OneLine(sqlite3_errmsg(db_));

@@ -87,6 +87,9 @@ class StoredSettings : public Subsystem {
     /// The commit went through: what was written is no longer waiting.
     virtual void Written() = 0;
   };
+  /// Runs a prepared statement that returns no rows and makes it ready to run again, its
+  /// parameters cleared: what a table's Write does with each of its statements.
+  static int RunStatement(sqlite3_stmt* statement);
   /// `table` takes part in every commit until RemoveTable; it must outlive that.
   void AddTable(Table* table) { tables_.push_back(table); }
   void RemoveTable(Table* table) { std::erase(tables_, table); }

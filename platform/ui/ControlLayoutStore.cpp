@@ -6,17 +6,6 @@
 
 namespace cd {
 
-namespace {
-
-int Step(sqlite3_stmt* st) {
-  const int rc = sqlite3_step(st);
-  sqlite3_reset(st);
-  sqlite3_clear_bindings(st);
-  return rc;
-}
-
-}  // namespace
-
 ControlLayoutStore::ControlLayoutStore(StoredSettings& store) : store_(store) {
   store_.AddTable(this);
 }
@@ -105,7 +94,7 @@ bool ControlLayoutStore::Write(sqlite3* db) {
     sqlite3_bind_text(st, 1, set.c_str(), int(set.size()), SQLITE_TRANSIENT);
     if (it != texts_.end())
       sqlite3_bind_text(st, 2, it->second.c_str(), int(it->second.size()), SQLITE_TRANSIENT);
-    if (Step(st) != SQLITE_DONE) return false;
+    if (StoredSettings::RunStatement(st) != SQLITE_DONE) return false;
   }
   return true;
 }
