@@ -111,11 +111,12 @@ float Shadow() {
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float s = 0.0;
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x)
-      s += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel * 1.25,
-                                    p.z - 0.0006));
-  s /= 9.0;
+  // Four filtered taps two texels apart: each weighs the four texels around it, and together
+  // they are an even 4x4 filter with no gaps between taps (gaps show as dotted edges).
+  for (int y = -1; y <= 1; y += 2)
+    for (int x = -1; x <= 1; x += 2)
+      s += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, p.z - 0.0006));
+  s *= 0.25;
   float d = length(vWorld.xz - uShadowFade.xz);
   return mix(s, 1.0, smoothstep(uShadowFade.w * 0.8, uShadowFade.w, d));
 }

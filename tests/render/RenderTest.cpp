@@ -554,6 +554,43 @@ TEST_F(RenderPicture, SoftShadowsDarkenTheGroundAndNoneDoesNot) {
   EXPECT_GT(noneShade, softShade + 0.05f);
 }
 
+// A CPU rasteriser smooths edges after the picture is drawn: along a slanted edge between two
+// flat colours the steps get in-between shades, and the flat areas keep their own colour.
+TEST_F(RenderPicture, SmoothedEdgesBlendAlongASlantedEdgeAndLeaveFlatAreas) {
+  GameObject* cam = AddCamera(Vec3(0, 10, -0.5f), Vec3(0, 0, 0));
+  cam->GetComponent<Camera>()->clearColour = {0.05f, 0.05f, 0.05f, 1};
+  AddSun(Vec3(0, -1, 0), ShadowMode::None);
+  auto glow = Material::Make({0, 0, 0, 1}, "none", 0, {0.9f, 0.9f, 0.9f, 1});
+  AddMesh("Slab", Mesh::Box(Vec3(4, 0.2f, 4)), {glow}, Vec3(0))
+      ->SetRotation(EulerDegrees(Vec3(0, 20, 0)));
+  auto between = [this] {
+    int n = 0;
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x) {
+        const float l = At(x, y).Luma();
+        n += l > 0.25f && l < 0.75f;
+      }
+    return n;
+  };
+  Draw();
+  ASSERT_EQ(renderer_->antialiasing(), Antialiasing::SmoothEdges) << "the llvmpipe default";
+  const int smoothed = between();
+  const Rgb inside = At(w_ / 2, h_ / 2), outside = At(4, 4);
+
+  renderer_.reset();
+  RendererOptions hard;
+  hard.antialiasing = Antialiasing::None;
+  renderer_ = std::make_unique<Renderer>(engine_, *display_, hard);
+  Draw();
+  const int stepped = between();
+  EXPECT_GT(smoothed, 150) << "stepped: " << stepped;
+  EXPECT_LT(stepped, smoothed / 5);
+  for (const auto& [a, b] : {std::pair{inside, At(w_ / 2, h_ / 2)}, {outside, At(4, 4)}}) {
+    EXPECT_NEAR(a.r, b.r, 1.5f / 255);
+    EXPECT_NEAR(a.g, b.g, 1.5f / 255);
+  }
+}
+
 // Left-handed world, unmirrored picture: +X on the right, +Y up, faces toward the camera drawn.
 TEST_F(RenderPicture, PictureIsNotMirrored) {
   AddCamera(Vec3(0, 0, -10), Vec3(0, 0, 0));

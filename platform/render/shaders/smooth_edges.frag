@@ -1,6 +1,8 @@
 // Edge smoothing after the picture is drawn, for renderers where multisampling is dear (a CPU
 // rasteriser): where the brightness steps across a pixel, the pixel is blended along the edge.
-// Flat areas read five texels and leave at once.
+// A CPU rasteriser runs both sides of a branch for every pixel, so what counts is the number of
+// reads in all: the step is found from the pixel and its right and lower neighbours (read
+// exactly, no filtering), and the blend takes two filtered reads along the edge.
 in vec2 vUv;
 out vec4 fragColour;
 uniform sampler2D uScene;
@@ -9,26 +11,17 @@ uniform vec2 uTexel;  // 1 / size in pixels
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 
 void main() {
-  vec3 m = texture(uScene, vUv).rgb;
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  ivec2 last = textureSize(uScene, 0) - 1;
+  vec3 m = texelFetch(uScene, p, 0).rgb;
   float lm = Luma(m);
-  float lnw = Luma(texture(uScene, vUv + vec2(-0.5, -0.5) * uTexel).rgb);
-  float lne = Luma(texture(uScene, vUv + vec2(0.5, -0.5) * uTexel).rgb);
-  float lsw = Luma(texture(uScene, vUv + vec2(-0.5, 0.5) * uTexel).rgb);
-  float lse = Luma(texture(uScene, vUv + vec2(0.5, 0.5) * uTexel).rgb);
-  float lo = min(lm, min(min(lnw, lne), min(lsw, lse)));
-  float hi = max(lm, max(max(lnw, lne), max(lsw, lse)));
-  if (hi - lo < max(0.04, hi * 0.12)) {
-    fragColour = vec4(m, 1.0);
-    return;
-  }
-  vec2 dir = vec2(-((lnw + lne) - (lsw + lse)), (lnw + lsw) - (lne + lse));
-  float reduce = max((lnw + lne + lsw + lse) * 0.03125, 1.0 / 128.0);
-  float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
-  dir = clamp(dir * scale, vec2(-4.0), vec2(4.0)) * uTexel;
-  vec3 a = 0.5 * (texture(uScene, vUv - dir * (1.0 / 6.0)).rgb +
-                  texture(uScene, vUv + dir * (1.0 / 6.0)).rgb);
-  vec3 b = a * 0.5 + 0.25 * (texture(uScene, vUv - dir * 0.5).rgb +
-                             texture(uScene, vUv + dir * 0.5).rgb);
-  float lb = Luma(b);
-  fragColour = vec4((lb < lo || lb > hi) ? a : b, 1.0);
+  float le = Luma(texelFetch(uScene, ivec2(min(p.x + 1, last.x), p.y), 0).rgb);
+  float ls = Luma(texelFetch(uScene, ivec2(p.x, min(p.y + 1, last.y)), 0).rgb);
+  vec2 step = vec2(le - lm, ls - lm);
+  // Along the edge: across the brightness gradient, stretched to one pixel on its longer axis.
+  vec2 dir = vec2(-step.y, step.x);
+  dir = dir / max(max(abs(dir.x), abs(dir.y)), 1e-4) * uTexel;
+  vec3 along = 0.5 * (texture(uScene, vUv - dir * 0.5).rgb + texture(uScene, vUv + dir * 0.5).rgb);
+  bool even = max(abs(step.x), abs(step.y)) < max(0.04, max(lm, max(le, ls)) * 0.12);
+  fragColour = vec4(even ? m : along, 1.0);
 }
