@@ -382,10 +382,12 @@ int main(int argc, char** argv) {
     if (const cd::Renderer* r = game.renderer()) {
       const cd::RenderStats& s = r->stats();
       std::printf(
-          "render last-frame: %d draw calls (%d shadow), %d triangles, %d static batches of %d "
-          "objects, %d drawn one by one, %d parts culled, prepare %.2f ms, cpu %.2f ms\n",
-          s.drawCalls, s.shadowDrawCalls, s.triangles, s.staticBatches, s.staticObjects,
-          s.dynamicObjects, s.culled, s.prepareMs, s.cpuMs);
+          "render last-frame: %d draw calls (%d shadow, %d instanced of %d objects), %d triangles, "
+          "%d static batches of %d objects, %d drawn one by one, %d parts culled, %d batches and "
+          "parts behind buildings, prepare %.2f ms, cpu %.2f ms\n",
+          s.drawCalls, s.shadowDrawCalls, s.instancedDraws, s.instancedObjects, s.triangles,
+          s.staticBatches, s.staticObjects, s.dynamicObjects, s.culled, s.occluded, s.prepareMs,
+          s.cpuMs);
     }
     timings.PrintEnd(MemoryReport(game, driverMb));
   }

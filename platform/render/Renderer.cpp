@@ -615,6 +615,29 @@ void Renderer::Prepare() {
   f.signature.clear();
   engine_.FindComponents<MeshRenderer>(f.renderers);
   stats_ = {};
+  // The buildings in view, as solid boxes inside their walls, hide what stands behind them.
+  bool occluding = false;
+  if (options_.occlusion && f.hasCamera) {
+    occlusion_.Begin(f.viewProj);
+    for (MeshRenderer* r : f.renderers) {
+      if (!r->visible || !r->mesh || r->mesh->shape != "building" || r->mesh->indices.empty())
+        continue;
+      if (!r->gameObject().ActiveInScene()) continue;
+      const Material* wall = r->MaterialFor(0);
+      if (wall && (wall->colour.a < 1 || wall->lightPool)) continue;
+      const Mesh& mesh = *r->mesh;
+      const Mat4 model = r->gameObject().WorldMatrix();
+      const Vec3 centre = Vec3(model * glm::vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1));
+      const float radius = glm::length(mesh.boundsMax - mesh.boundsMin) * 0.5f * MaxScale(model);
+      if (!inView(centre, radius)) continue;
+      constexpr float kInside = 0.05f;  // the walls stand on the box the mesh was made from
+      const Vec3 half(mesh.size.x / 2 - kInside, 0, mesh.size.z / 2 - kInside);
+      if (half.x <= 0 || half.z <= 0 || mesh.size.y <= 2 * kInside) continue;
+      occlusion_.AddBox(model, Vec3(-half.x, kInside, -half.z),
+                        Vec3(half.x, mesh.size.y - kInside, half.z));
+    }
+    occluding = !occlusion_.Empty();
+  }
   for (MeshRenderer* r : f.renderers) {
     if (!r->visible || !r->mesh || r->mesh->indices.empty()) continue;
     const GameObject& go = r->gameObject();
@@ -672,6 +695,10 @@ void Renderer::Prepare() {
       stats_.culled += int(mesh.parts.size());
       continue;
     }
+    if (occluding && occlusion_.Hidden(centre - Vec3(radius), centre + Vec3(radius))) {
+      stats_.occluded += int(mesh.parts.size());
+      continue;
+    }
     // One draw for the whole mesh when its parts' materials share a pattern (cars, people).
     const size_t nParts = mesh.parts.size();
     auto mat = [&](size_t p) {
@@ -706,7 +733,12 @@ void Renderer::Prepare() {
   for (auto& b : batches_) {
     const Vec3 c = (b->boundsMin + b->boundsMax) * 0.5f;
     const float r = glm::length(b->boundsMax - b->boundsMin) * 0.5f;
-    if (!f.hasCamera || inView(c, r)) f.viewBatches.push_back(b.get());
+    if (!f.hasCamera || inView(c, r)) {
+      if (occluding && occlusion_.Hidden(b->boundsMin, b->boundsMax))
+        ++stats_.occluded;
+      else
+        f.viewBatches.push_back(b.get());
+    }
     if (f.shadows && b->castShadows && inShadowRange(c, r)) f.shadowBatches.push_back(b.get());
   }
   // Near to far, so that the depth test spares the shading of what is hidden behind (a CPU

@@ -25,6 +25,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/OcclusionBuffer.h"
 
 namespace cd {
 
@@ -39,6 +40,7 @@ struct RenderStats {
   int staticObjects = 0;     // renderers merged into batches
   int dynamicObjects = 0;    // renderers drawn one by one
   int culled = 0;            // dynamic parts outside the view
+  int occluded = 0;          // dynamic parts and static batches wholly behind buildings
   int instancedDraws = 0;    // main-pass draws of several copies of one mesh at once
   int instancedObjects = 0;  // the copies those draws carried
   double prepareMs = 0;      // CPU: gathering, culling, batching
@@ -69,6 +71,7 @@ struct RendererOptions {
   bool present = true;          // swap the window's buffers at the end of Render()
   std::string programCacheDir;  // linked shader programs kept here between runs; empty: none
   bool instancing = true;       // copies of one mesh in the same materials drawn at once
+  bool occlusion = true;        // what stands wholly behind buildings is left out of the frame
 };
 
 /// What the renderer holds on the GPU side (in the process itself on a CPU rasteriser), bytes.
@@ -146,6 +149,7 @@ class Renderer : public Subsystem {
   std::unique_ptr<Programs> programs_;
   std::unique_ptr<Targets> targets_;
   std::unique_ptr<Frame> frame_;
+  OcclusionBuffer occlusion_;
   std::unordered_map<const Mesh*, std::unique_ptr<GpuMesh>> meshes_;
   std::unordered_map<std::string, std::pair<unsigned, float>> textures_;
   std::vector<std::unique_ptr<Batch>> batches_;

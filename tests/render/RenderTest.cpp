@@ -591,6 +591,50 @@ TEST_F(RenderPicture, SmoothedEdgesBlendAlongASlantedEdgeAndLeaveFlatAreas) {
   }
 }
 
+// A row of buildings across the view with crates behind it, still and moving: those wholly
+// behind are left out, and the picture is the very one drawn with every crate.
+TEST_F(RenderPicture, WhatBuildingsHideIsLeftOutAndThePictureStaysTheSame) {
+  AddCamera(Vec3(0, 8, -40), Vec3(0, 2, 20));
+  AddSun(Vec3(0.4f, -1, 0.5f), ShadowMode::Soft);
+  AddMesh("Ground", Mesh::Make([](Mesh& m) {
+            m.shape = "plane";
+            m.size = Vec3(200, 0, 200);
+          }),
+          {Material::Make({0.5f, 0.5f, 0.5f, 1})}, Vec3(0), true);
+  auto walls = Material::Make({0.75f, 0.6f, 0.5f, 1}, "windows", 0.3f);
+  auto roof = Material::Make({0.25f, 0.25f, 0.27f, 1});
+  // Three buildings with gaps of 5 m between them.
+  for (float x : {-15.0f, 0.0f, 15.0f})
+    AddMesh("Building", Mesh::Make([](Mesh& m) {
+              m.shape = "building";
+              m.size = Vec3(10, 14, 10);
+            }),
+            {walls, roof, roof}, Vec3(x, 0, 10), true);
+  auto crate = Material::Make({0.9f, 0.3f, 0.1f, 1});
+  auto box = Mesh::Box(Vec3(1.5f));
+  for (int i = 0; i < 24; ++i)  // a grid behind the row, some in line with the gaps
+    AddMesh("Crate", box, {crate}, Vec3(float(i % 8) * 5 - 17.5f, 0.75f, 24 + float(i / 8) * 6),
+            i % 2 == 0);
+  Draw(3);
+  const std::vector<uint8_t> with = pixels_;
+  const int occluded = renderer_->stats().occluded;
+
+  renderer_.reset();
+  RendererOptions all;
+  all.occlusion = false;
+  renderer_ = std::make_unique<Renderer>(engine_, *display_, all);
+  Draw(3);
+  EXPECT_EQ(renderer_->stats().occluded, 0);
+  EXPECT_GE(occluded, 5) << "half the moving crates stand behind the buildings";
+  ASSERT_EQ(with.size(), pixels_.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < with.size(); ++i) differing += with[i] != pixels_[i];
+  EXPECT_EQ(differing, 0u);
+  // And some crates show through the gaps: the test would prove nothing if none were in view.
+  const glm::ivec2 gap = ToScreen(Vec3(-7.5f, 0.75f, 24));
+  EXPECT_GT(Mean(gap.x, gap.y, 1).r, Mean(gap.x, gap.y, 1).b + 0.2f) << "a crate in the gap";
+}
+
 // Left-handed world, unmirrored picture: +X on the right, +Y up, faces toward the camera drawn.
 TEST_F(RenderPicture, PictureIsNotMirrored) {
   AddCamera(Vec3(0, 0, -10), Vec3(0, 0, 0));
