@@ -139,7 +139,11 @@ void main() {
   vec3 v = toEye / max(eyeDistance, 1e-6);
   vec3 l = uToLight;
   float ndl = max(dot(n, l), 0.0);
+#ifdef UNSHADOWED
+  float sh = 1.0;  // a CPU rasteriser would run the taps for every pixel even with them off
+#else
   float sh = uShadowOn != 0 ? Shadow() : 1.0;
+#endif
   vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
   vec3 h = normalize(l + v);
   float shine = pow(max(dot(n, h), 0.0), vFinish.z) * vFinish.w;
@@ -320,14 +324,20 @@ struct Renderer::DrawItem {
 };
 
 struct Renderer::Programs {
-  GLuint lit = 0, depth = 0, sky = 0, pool = 0, smooth = 0;
-  GLint smoothScene = -1, smoothTexel = -1;
-  GLuint emptyVao = 0, whiteTexture = 0, instanceVbo = 0;
-  struct {
+  struct Lit {
     GLint viewProj, lightViewProj, normalBias, tex, shadowMap, colours, surfaces, finish, merged,
         texScale, camPos, toLight, lightColour, skyAmbient, groundAmbient, shadowOn, shadowTexel,
         shadowFade, fogOn, fogColour, fogRange, skyTop, skyHorizon;
-  } l;
+  };
+  static Lit LitLocations(GLuint program);
+  GLuint lit = 0, depth = 0, sky = 0, pool = 0, smooth = 0;
+  // The lit program without the shadow lookups, for frames without shadows; built when first
+  // needed. `unshadowedTried` keeps a failed build from being tried every frame.
+  GLuint unshadowed = 0;
+  bool unshadowedTried = false;
+  GLint smoothScene = -1, smoothTexel = -1;
+  GLuint emptyVao = 0, whiteTexture = 0, instanceVbo = 0;
+  Lit l{}, u{};
   struct {
     GLint lightViewProj;
   } d;
@@ -340,6 +350,7 @@ struct Renderer::Programs {
   ~Programs() {
     glDeleteProgram(pool);
     glDeleteProgram(lit);
+    glDeleteProgram(unshadowed);
     glDeleteProgram(depth);
     glDeleteProgram(sky);
     glDeleteProgram(smooth);
@@ -470,13 +481,7 @@ Renderer::Renderer(Engine& engine, Display& display, RendererOptions options)
     p.smoothTexel = glGetUniformLocation(p.smooth, "uTexel");
     if (!p.smooth) aa_ = Antialiasing::None;  // the error was logged; edges stay as drawn
   }
-  auto L = [&](const char* n) { return glGetUniformLocation(p.lit, n); };
-  p.l = {L("uViewProj"),    L("uLightViewProj"), L("uNormalBias"),    L("uTex"),
-         L("uShadowMap"),   L("uColours"),       L("uSurfaces"),      L("uFinish"),
-         L("uMerged"),      L("uTexScale"),      L("uCamPos"),        L("uToLight"),
-         L("uLightColour"), L("uSkyAmbient"),    L("uGroundAmbient"), L("uShadowOn"),
-         L("uShadowTexel"), L("uShadowFade"),    L("uFogOn"),         L("uFogColour"),
-         L("uFogRange"),    L("uSkyTop"),        L("uSkyHorizon")};
+  p.l = Programs::LitLocations(p.lit);
   p.d = {glGetUniformLocation(p.depth, "uLightViewProj")};
   auto S = [&](const char* n) { return glGetUniformLocation(p.sky, n); };
   p.s = {S("uInvViewProj"), S("uCamPos"), S("uSkyTop"),   S("uSkyHorizon"),
@@ -493,6 +498,16 @@ Renderer::Renderer(Engine& engine, Display& display, RendererOptions options)
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   engine_.AddSubsystem(this);
   engine_.Provide<Renderer>(this);
+}
+
+Renderer::Programs::Lit Renderer::Programs::LitLocations(GLuint program) {
+  auto L = [&](const char* n) { return glGetUniformLocation(program, n); };
+  return {L("uViewProj"),    L("uLightViewProj"), L("uNormalBias"),    L("uTex"),
+          L("uShadowMap"),   L("uColours"),       L("uSurfaces"),      L("uFinish"),
+          L("uMerged"),      L("uTexScale"),      L("uCamPos"),        L("uToLight"),
+          L("uLightColour"), L("uSkyAmbient"),    L("uGroundAmbient"), L("uShadowOn"),
+          L("uShadowTexel"), L("uShadowFade"),    L("uFogOn"),         L("uFogColour"),
+          L("uFogRange"),    L("uSkyTop"),        L("uSkyHorizon")};
 }
 
 Renderer::~Renderer() {
@@ -1132,13 +1147,20 @@ void Renderer::DrawSmoothEdges() {
 
 void Renderer::DrawMainPass() {
   Frame& f = *frame_;
-  const Programs& p = *programs_;
-  const auto& L = p.l;
+  Programs& p = *programs_;
+  if (!f.shadows && !p.unshadowedTried) {
+    p.unshadowedTried = true;
+    std::string source = std::string("#define UNSHADOWED\n") + kLitFs;
+    p.unshadowed = BuildProgram("lit without shadows", kLitVs, source);
+    if (p.unshadowed) p.u = Programs::LitLocations(p.unshadowed);
+  }
+  litProgram_ = !f.shadows && p.unshadowed ? p.unshadowed : p.lit;
+  const auto& L = litProgram_ == p.lit ? p.l : p.u;
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   // Left-handed world seen through a left-handed projection: outward faces wind clockwise.
   glFrontFace(GL_CW);
-  glUseProgram(p.lit);
+  glUseProgram(litProgram_);
   glUniformMatrix4fv(L.viewProj, 1, GL_FALSE, &f.viewProj[0][0]);
   glUniformMatrix4fv(L.lightViewProj, 1, GL_FALSE, &f.lightViewProj[0][0]);
   const float texel = f.shadows ? 1.0f / float(targets_->shadowSize) : 0.0f;
@@ -1280,7 +1302,7 @@ void Renderer::DrawMainPass() {
   if (f.hasEnvironment) DrawSky();  // otherwise the camera's clear colour stays behind the scene
   if (seeThroughFrom < f.draws.size()) {
     // Over the finished scene and its sky, which they do not hide from the depth test.
-    glUseProgram(p.lit);
+    glUseProgram(litProgram_);
     glEnable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     // The picture stays opaque: only the colour blends, its alpha is kept.
@@ -1328,7 +1350,7 @@ void Renderer::DrawLightPools() {
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
-  glUseProgram(programs_->lit);
+  glUseProgram(litProgram_);
 }
 
 void Renderer::ReleaseUnused() {

@@ -150,6 +150,7 @@ class Renderer : public Subsystem {
   std::unique_ptr<Targets> targets_;
   std::unique_ptr<Frame> frame_;
   OcclusionBuffer occlusion_;
+  unsigned litProgram_ = 0;  // the lit program of this frame's main pass
   std::unordered_map<const Mesh*, std::unique_ptr<GpuMesh>> meshes_;
   std::unordered_map<std::string, std::pair<unsigned, float>> textures_;
   std::vector<std::unique_ptr<Batch>> batches_;
