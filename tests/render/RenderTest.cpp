@@ -290,6 +290,11 @@ class RenderPicture : public ::testing::Test {
     ASSERT_TRUE(renderer_->Ok());
   }
   void TearDown() override { renderer_.reset(); }
+  /// Swaps the renderer for one made with `o`, over the same scene.
+  void Remake(RendererOptions o) {
+    renderer_.reset();
+    renderer_ = std::make_unique<Renderer>(engine_, *display_, o);
+  }
 
   /// Runs frames (each renders) and reads the last picture back.
   void Draw(int frames = 2) {
@@ -577,10 +582,9 @@ TEST_F(RenderPicture, SmoothedEdgesBlendAlongASlantedEdgeAndLeaveFlatAreas) {
   const int smoothed = between();
   const Rgb inside = At(w_ / 2, h_ / 2), outside = At(4, 4);
 
-  renderer_.reset();
   RendererOptions hard;
   hard.antialiasing = Antialiasing::None;
-  renderer_ = std::make_unique<Renderer>(engine_, *display_, hard);
+  Remake(hard);
   Draw();
   const int stepped = between();
   EXPECT_GT(smoothed, 150) << "stepped: " << stepped;
@@ -619,10 +623,9 @@ TEST_F(RenderPicture, WhatBuildingsHideIsLeftOutAndThePictureStaysTheSame) {
   const std::vector<uint8_t> with = pixels_;
   const int occluded = renderer_->stats().occluded;
 
-  renderer_.reset();
   RendererOptions all;
   all.occlusion = false;
-  renderer_ = std::make_unique<Renderer>(engine_, *display_, all);
+  Remake(all);
   Draw(3);
   EXPECT_EQ(renderer_->stats().occluded, 0);
   EXPECT_GE(occluded, 5) << "half the moving crates stand behind the buildings";
@@ -783,10 +786,9 @@ TEST_F(RenderPicture, InstancedCopiesDrawTheSamePictureAsPlainDraws) {
   EXPECT_GE(on.instancedObjects, 12 + 2);
   const std::vector<uint8_t> instanced = pixels_;
 
-  renderer_.reset();
   RendererOptions plainOptions;
   plainOptions.instancing = false;
-  renderer_ = std::make_unique<Renderer>(engine_, *display_, plainOptions);
+  Remake(plainOptions);
   Draw(1);
   const RenderStats off = renderer_->stats();
   EXPECT_EQ(off.instancedDraws, 0);
