@@ -1,9 +1,9 @@
 // The occlusion picture on its own: what it hides and, above all, what it must never hide.
-#include "platform/render/OcclusionBuffer.h"
-
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/render/OcclusionBuffer.h"
 
 namespace cd {
 namespace {

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <glm/gtc/matrix_transform.hpp>
 #include <set>
 #include <string>
-#include <glm/gtc/matrix_transform.hpp>
 #include <thread>
 
 #include "platform/app_platform/Display.h"
