@@ -24,14 +24,15 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 asan_log=$(mktemp)
-trap 'rm -f "$log" "$asan_log"' EXIT
+trap 'rm -f "$log" "$asan_log" "$asan_log.again"' EXIT
 if ! ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 900 | tee "$asan_log"; then
   # On a rare run the leak checker itself dies while it stops the software renderer's threads at
   # exit ("Tracer caught signal"), after the test has passed. Only when every failure is that crash
   # of the tool are the failed tests run once more; any other failure, or a second crash, stands.
   failed=$(grep -cE '^[[:space:]]*[0-9]+ - .*\(' "$asan_log" || true)
   tool_crashes=$(grep -c 'LeakSanitizer has encountered a fatal error' "$asan_log" || true)
-  if [[ "$failed" -gt 0 && "$failed" -eq "$tool_crashes" ]] &&
+  test_passed=$(grep -c '^\[  PASSED  \]' "$asan_log" || true)
+  if [[ "$failed" -gt 0 && "$failed" -eq "$tool_crashes" && "$failed" -eq "$test_passed" ]] &&
     [[ $(grep -c 'Tracer caught signal' "$asan_log") -eq "$failed" ]]; then
     echo "== the leak checker crashed in $failed test(s) that had passed; running them again"
     ctest --test-dir build/asan --output-on-failure --timeout 900 --rerun-failed | tee "$asan_log.again"
@@ -41,7 +42,6 @@ if ! ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 900 | 
     again=$(grep -oE 'tests passed, [0-9]+ tests failed out of [0-9]+' "$asan_log.again")
     awk -v p="$passed_first" '{f = $3; printf "tests passed, %d tests failed out of %d\n", f, p + $8}' \
       <<<"$again" >>"$log"
-    rm -f "$asan_log.again"
   else
     cat "$asan_log" >>"$log"
     exit 8

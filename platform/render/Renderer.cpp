@@ -224,6 +224,16 @@ float MaxScale(const Mat4& m) {
   return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
 }
 
+// A sphere round a mesh placed by `model`, for culling.
+struct Sphere {
+  Vec3 centre;
+  float radius;
+};
+Sphere WorldSphere(const Mesh& mesh, const Mat4& model) {
+  return {Vec3(model * glm::vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1)),
+          glm::length(mesh.boundsMax - mesh.boundsMin) * 0.5f * MaxScale(model)};
+}
+
 uint64_t Mix(uint64_t h, uint64_t v) {
   h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
   return h;
@@ -642,8 +652,7 @@ void Renderer::Prepare() {
       if (wall && (wall->colour.a < 1 || wall->lightPool)) continue;
       const Mesh& mesh = *r->mesh;
       const Mat4 model = r->gameObject().WorldMatrix();
-      const Vec3 centre = Vec3(model * glm::vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1));
-      const float radius = glm::length(mesh.boundsMax - mesh.boundsMin) * 0.5f * MaxScale(model);
+      const auto [centre, radius] = WorldSphere(mesh, model);
       if (!inView(centre, radius)) continue;
       constexpr float kInside = 0.05f;  // the walls stand on the box the mesh was made from
       const Vec3 half(mesh.size.x / 2 - kInside, 0, mesh.size.z / 2 - kInside);
@@ -660,8 +669,7 @@ void Renderer::Prepare() {
     if (Material* m = r->MaterialFor(0); m && m->lightPool) {
       const Mesh& mesh = *r->mesh;
       const Mat4 model = go.WorldMatrix();
-      const Vec3 centre = Vec3(model * glm::vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1));
-      const float radius = glm::length(mesh.boundsMax - mesh.boundsMin) * 0.5f * MaxScale(model);
+      const auto [centre, radius] = WorldSphere(mesh, model);
       if (!f.hasCamera || inView(centre, radius))
         f.pools.push_back({&mesh, 0, uint32_t(mesh.indices.size()), m, model});
       continue;
@@ -700,8 +708,7 @@ void Renderer::Prepare() {
     ++stats_.dynamicObjects;
     const Mesh& mesh = *r->mesh;
     const Mat4 model = go.WorldMatrix();
-    const Vec3 centre = Vec3(model * glm::vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1));
-    const float radius = glm::length(mesh.boundsMax - mesh.boundsMin) * 0.5f * MaxScale(model);
+    const auto [centre, radius] = WorldSphere(mesh, model);
     const bool visible = !f.hasCamera || inView(centre, radius);
     const float distance = glm::length(centre - f.camPos);
     const bool shadow = f.shadows && r->castShadows && inShadowRange(centre, radius);

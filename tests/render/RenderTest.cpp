@@ -321,6 +321,14 @@ class RenderPicture : public ::testing::Test {
       }
     return {s.r / n, s.g / n, s.b / n};
   }
+  /// Colour channel `own` (0 red, 1 green, 2 blue) stands clearly above the other two.
+  static void ExpectChannelAbove(Rgb c, int own, size_t box) {
+    const float ch[3] = {c.r, c.g, c.b};
+    for (int k = 0; k < 3; ++k) {
+      if (k == own) continue;
+      EXPECT_GT(ch[own], ch[k] + 0.2f) << "box " << box << " channel " << k;
+    }
+  }
   /// Where a world point lands in the picture (top-left origin).
   glm::ivec2 ToScreen(Vec3 world) const {
     const Camera* cam = engine_.FindComponent<Camera>();
@@ -738,13 +746,7 @@ TEST_F(RenderPicture, MergedObjectsKeepTheirOwnColours) {
   EXPECT_EQ(renderer_->stats().staticBatches, 2) << "ten materials: eight, then two";
   for (size_t i = 0; i < at.size(); ++i) {
     const glm::ivec2 px = ToScreen(at[i] + Vec3(0, 0.6f, 0));  // the top face
-    const Rgb c = Mean(px.x, px.y, 2);
-    const float ch[3] = {c.r, c.g, c.b};
-    const int own = int(i % 3);
-    for (int k = 0; k < 3; ++k) {
-      if (k == own) continue;
-      EXPECT_GT(ch[own], ch[k] + 0.2f) << "box " << i << " channel " << k;
-    }
+    ExpectChannelAbove(Mean(px.x, px.y, 2), int(i % 3), i);
   }
 }
 
@@ -810,13 +812,7 @@ TEST_F(RenderPicture, InstancedCopiesDrawTheSamePictureAsPlainDraws) {
   for (size_t i = 0; i < boxes.size(); ++i) {
     const glm::ivec2 px =
         ToScreen(boxes[i]->Position() + Vec3(0, 0.6f * boxes[i]->LocalScale().y, 0));
-    const Rgb c = Mean(px.x, px.y, 1);
-    const float ch[3] = {c.r, c.g, c.b};
-    const int own = int(i % 3);
-    for (int k = 0; k < 3; ++k) {
-      if (k == own) continue;
-      EXPECT_GT(ch[own], ch[k] + 0.2f) << "box " << i << " channel " << k;
-    }
+    ExpectChannelAbove(Mean(px.x, px.y, 1), int(i % 3), i);
   }
 }
 
