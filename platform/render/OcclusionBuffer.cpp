@@ -25,8 +25,9 @@ float NearSide(const glm::vec4& p) {
 
 }  // namespace
 
-void OcclusionBuffer::Begin(const Mat4& viewProj) {
+void OcclusionBuffer::Begin(const Mat4& viewProj, Vec3 eye) {
   viewProj_ = viewProj;
+  eye_ = eye;
   std::fill(depth_.begin(), depth_.end(), kFar);
   empty_ = true;
 }
@@ -36,12 +37,20 @@ void OcclusionBuffer::AddBox(const Mat4& model, Vec3 lo, Vec3 hi) {
   glm::vec4 c[8];
   for (int i = 0; i < 8; ++i)
     c[i] = m * glm::vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1);
-  // The six faces as corner indices, two triangles each; winding does not matter here.
-  static constexpr int kFaces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                       {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
-  for (const auto& f : kFaces) {
-    Triangle(c[f[0]], c[f[1]], c[f[2]]);
-    Triangle(c[f[0]], c[f[2]], c[f[3]]);
+  // Only the faces the eye is outside of: the far faces lie behind them and would only cost
+  // the time to draw. An eye inside the box sees no face of it, and the box hides nothing.
+  const Vec3 e = Vec3(glm::inverse(model) * glm::vec4(eye_, 1));
+  struct Face {
+    bool seen;
+    int corner[4];
+  };
+  const Face faces[6] = {{e.z < lo.z, {0, 1, 3, 2}}, {e.z > hi.z, {4, 5, 7, 6}},
+                         {e.y < lo.y, {0, 1, 5, 4}}, {e.y > hi.y, {2, 3, 7, 6}},
+                         {e.x < lo.x, {0, 2, 6, 4}}, {e.x > hi.x, {1, 3, 7, 5}}};
+  for (const Face& f : faces) {
+    if (!f.seen) continue;
+    Triangle(c[f.corner[0]], c[f.corner[1]], c[f.corner[2]]);
+    Triangle(c[f.corner[0]], c[f.corner[2]], c[f.corner[3]]);
   }
 }
 

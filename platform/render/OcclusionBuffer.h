@@ -18,9 +18,9 @@ class OcclusionBuffer {
  public:
   static constexpr int kWidth = 160, kHeight = 90;
 
-  /// Starts an empty picture seen through `viewProj` (a perspective projection whose clip w is
-  /// the distance along the view).
-  void Begin(const Mat4& viewProj);
+  /// Starts an empty picture seen from `eye` through `viewProj` (a perspective projection whose
+  /// clip w is the distance along the view).
+  void Begin(const Mat4& viewProj, Vec3 eye);
   /// Adds a solid box: `localMin`..`localMax` placed by `model`.
   void AddBox(const Mat4& model, Vec3 localMin, Vec3 localMax);
   /// True when the world box `min`..`max` is wholly behind what was added.
@@ -33,6 +33,7 @@ class OcclusionBuffer {
   void Rasterise(Vec3 a, Vec3 b, Vec3 c);  // screen x, y in samples and 1 / w
 
   Mat4 viewProj_{1};
+  Vec3 eye_{0};
   bool empty_ = true;
   std::vector<float> depth_ = std::vector<float>(size_t(kWidth + 2) * (kHeight + 2));
 };

@@ -643,7 +643,7 @@ void Renderer::Prepare() {
   // The buildings in view, as solid boxes inside their walls, hide what stands behind them.
   bool occluding = false;
   if (options_.occlusion && f.hasCamera) {
-    occlusion_.Begin(f.viewProj);
+    occlusion_.Begin(f.viewProj, f.camPos);
     for (MeshRenderer* r : f.renderers) {
       if (!r->visible || !r->mesh || r->mesh->shape != "building" || r->mesh->indices.empty())
         continue;

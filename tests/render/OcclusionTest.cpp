@@ -22,7 +22,7 @@ Mat4 At(Vec3 p) {
 class Occlusion : public ::testing::Test {
  protected:
   void SetUp() override {
-    buffer_.Begin(ViewProj());
+    buffer_.Begin(ViewProj(), Vec3(0));
     buffer_.AddBox(At(Vec3(0, 0, 20.5f)), Vec3(-10, -5, -0.5f), Vec3(10, 5, 0.5f));
   }
   bool Hidden(Vec3 centre, float half) const {
@@ -65,7 +65,7 @@ TEST_F(Occlusion, ABoxJustPastAnEdgeByLessThanASampleIsSeen) {
 TEST(OcclusionBuffer, AWallCutByTheNearPlaneStillHidesWhatIsBehindIt) {
   // Standing beside a long wall that starts behind the camera: only its part in front counts.
   OcclusionBuffer b;
-  b.Begin(ViewProj(Vec3(0), Vec3(1, 0, 1)));
+  b.Begin(ViewProj(Vec3(0), Vec3(1, 0, 1)), Vec3(0));
   b.AddBox(At(Vec3(5.5f, 0, 0)), Vec3(-0.5f, -5, -50), Vec3(0.5f, 5, 50));
   EXPECT_TRUE(b.Hidden(Vec3(20, -1, 20), Vec3(22, 1, 22)));
   EXPECT_FALSE(b.Hidden(Vec3(2, -1, 20), Vec3(4, 1, 22))) << "this side of the wall";
@@ -73,15 +73,18 @@ TEST(OcclusionBuffer, AWallCutByTheNearPlaneStillHidesWhatIsBehindIt) {
 
 TEST(OcclusionBuffer, AnEmptyPictureHidesNothingAndBeginForgetsTheLastOne) {
   OcclusionBuffer b;
-  b.Begin(ViewProj());
+  b.Begin(ViewProj(), Vec3(0));
   EXPECT_TRUE(b.Empty());
   EXPECT_FALSE(b.Hidden(Vec3(-1, -1, 40), Vec3(1, 1, 42)));
   b.AddBox(At(Vec3(0, 0, 20)), Vec3(-10, -5, -0.5f), Vec3(10, 5, 0.5f));
   EXPECT_TRUE(b.Hidden(Vec3(-1, -1, 40), Vec3(1, 1, 42)));
-  b.Begin(ViewProj(Vec3(0), Vec3(0, 0, -1)));  // turned round: the wall is behind now
+  b.Begin(ViewProj(Vec3(0), Vec3(0, 0, -1)), Vec3(0));  // turned round: the wall is behind now
   b.AddBox(At(Vec3(0, 0, 20)), Vec3(-10, -5, -0.5f), Vec3(10, 5, 0.5f));
   EXPECT_TRUE(b.Empty());
   EXPECT_FALSE(b.Hidden(Vec3(-1, -1, -42), Vec3(1, 1, -40)));
+  b.Begin(ViewProj(), Vec3(0));  // an eye inside a box (a camera in a wall) sees none of it
+  b.AddBox(At(Vec3(0, 0, 5)), Vec3(-10, -5, -10), Vec3(10, 5, 10));
+  EXPECT_TRUE(b.Empty());
 }
 
 }  // namespace
