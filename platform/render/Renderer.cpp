@@ -537,6 +537,7 @@ void Renderer::RemoveOverlay(int id) {
 }
 
 void Renderer::SceneUnloading() {
+  held_ = false;  // the next scene's first frame is not preceded by a picture of this one
   batches_.clear();
   batchSignature_.clear();
 }
@@ -993,6 +994,7 @@ void Renderer::EnsureTargets(int w, int h) {
   const int samples = aa_ == Antialiasing::Multisample ? options_.msaaSamples : 0;
   if (t.width != w || t.height != h || t.samples != samples) {
     t.FreeScene();
+    held_ = false;
     t.width = w;
     t.height = h;
     t.samples = samples;
@@ -1369,7 +1371,7 @@ void Renderer::ReleaseUnused() {
       ++it;
 }
 
-void Renderer::Submit() {
+bool Renderer::Submit() {
   Frame& f = *frame_;
   EnsureTargets(f.width, f.height);
   Targets& t = *targets_;
@@ -1390,10 +1392,14 @@ void Renderer::Submit() {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
   }
 
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glDisable(GL_BLEND);
-  glDisable(GL_SCISSOR_TEST);
+  auto sceneState = [] {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+  };
+  sceneState();
   if (ok_ && f.hasCamera && f.shadows && options_.shadowMapSize > 0) DrawShadowPass();
 
   // Where the finished picture goes: the window itself when the frame is shown and no resolve
@@ -1403,26 +1409,49 @@ void Renderer::Submit() {
   const bool smooth = aa_ == Antialiasing::SmoothEdges && t.sceneFbo;
   const GLuint finished = (direct && !t.msFbo) ? 0 : t.fbo;
   const GLuint scene = t.msFbo ? t.msFbo : smooth ? t.sceneFbo : finished;
+  // The edge pass reads the whole finished scene, and a CPU rasteriser makes this thread wait
+  // for every pixel of it before the pass can even be set up; the window's present waits again
+  // for the pass and the interface. Showing the scene drawn last frame, then drawing this one,
+  // lets the rasteriser shade this frame's scene while this thread gathers and sets up the
+  // next: the scene reaches the screen one frame later, the interface on it does not.
+  const bool overlap = options_.overlapFrames && smooth && direct && finished == 0 && held_;
+  auto finish = [&] {
+    glBindFramebuffer(GL_FRAMEBUFFER, finished);
+    glViewport(0, 0, f.width, f.height);
+    if (smooth) DrawSmoothEdges();
+    // The UI draws on the finished picture.
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glFrontFace(GL_CCW);
+    for (auto& [id, draw] : overlays_) draw(f.width, f.height);
+  };
+  if (overlap) {
+    finish();
+    display_.SetReadFramebuffer(0);
+    display_.Present();
+    sceneState();
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, scene);
   glViewport(0, 0, f.width, f.height);
   glDepthMask(GL_TRUE);
   glClearColor(f.clear.r, f.clear.g, f.clear.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (ok_ && f.hasCamera) DrawMainPass();
+  // Whatever drew it, the edge pass's input now holds this frame's scene: the next overlapped
+  // frame shows it.
+  held_ = smooth;
+  if (overlap) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glFlush();  // the rasteriser starts on the scene now, not at the next frame's first wait
+    return true;
+  }
   if (t.msFbo) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, t.msFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.fbo);
     glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, finished);
-  glViewport(0, 0, f.width, f.height);
-  if (smooth) DrawSmoothEdges();
-  // The UI draws on the finished picture.
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
-  glFrontFace(GL_CCW);
-  for (auto& [id, draw] : overlays_) draw(f.width, f.height);
+  finish();
   if (direct && finished != 0) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, finished);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -1431,6 +1460,7 @@ void Renderer::Submit() {
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   display_.SetReadFramebuffer(finished);
+  return false;
 }
 
 bool Renderer::DrawsIntoWindow() const {
@@ -1457,10 +1487,10 @@ void Renderer::Render() {
   const auto t0 = Clock::now();
   ++frameCount_;
   Prepare();
-  Submit();
+  const bool presented = Submit();
   ReleaseUnused();
   stats_.cpuMs = MsSince(t0);
-  if (options_.present && !capturing_) display_.Present();
+  if (options_.present && !capturing_ && !presented) display_.Present();
 }
 
 bool Renderer::RenderToPng(const std::string& path) {

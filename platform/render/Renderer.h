@@ -72,6 +72,11 @@ struct RendererOptions {
   std::string programCacheDir;  // linked shader programs kept here between runs; empty: none
   bool instancing = true;       // copies of one mesh in the same materials drawn at once
   bool occlusion = true;        // what stands wholly behind buildings is left out of the frame
+  /// With the edge pass, into a shown window: each frame shows the scene drawn the frame before
+  /// (under this frame's interface) and then draws its own, so that a CPU rasteriser shades one
+  /// frame's scene while the game prepares the next. The first frame of a scene, pictures and
+  /// hidden windows are drawn and shown in the same frame.
+  bool overlapFrames = true;
 };
 
 /// What the renderer holds on the GPU side (in the process itself on a CPU rasteriser), bytes.
@@ -123,7 +128,7 @@ class Renderer : public Subsystem {
   struct Frame;
   struct Targets;
 
-  void Submit();
+  bool Submit();  // true: it presented the frame itself
   void EnsureTargets(int width, int height);
   GpuMesh* Upload(const Mesh& mesh);
   unsigned Texture(const std::string& name, float& tiles);
@@ -145,6 +150,7 @@ class Renderer : public Subsystem {
   Antialiasing aa_ = Antialiasing::None;
   float anisotropy_ = 1;
   int flushTriangles_ = 0;  // the main pass is flushed after about this many (0: never)
+  bool held_ = false;       // the edge pass's input holds a scene (see overlapFrames)
   RenderStats stats_;
   std::unique_ptr<Programs> programs_;
   std::unique_ptr<Targets> targets_;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -859,6 +860,91 @@ TEST_F(RenderPicture, OverlaysDrawOnTopAndScenesWithoutCameraStillShowThem) {
   renderer_->RemoveOverlay(id);
   Draw(1);
   EXPECT_EQ(calls, 1);
+}
+
+// In a shown window with the edge pass, a frame shows the scene drawn the frame before under its
+// own interface, while its own scene is drawn; the first frame of a scene and a picture taken
+// show the scene of their own frame, and with the overlap off every frame does.
+TEST(RenderOverlap, AShownWindowShowsTheSceneOneFrameLateUnderItsOwnInterface) {
+  DisplayOptions o;
+  o.hidden = false;
+  o.vsync = false;
+  o.width = 160;
+  o.height = 90;
+  std::unique_ptr<Display> display = Display::Open(o);
+  ASSERT_TRUE(display) << "no OpenGL display (run with SDL_VIDEODRIVER=offscreen)";
+  for (const bool overlapFrames : {true, false}) {
+    SCOPED_TRACE(overlapFrames ? "overlapped" : "not overlapped");
+    EngineRunner engine;
+    GameObject* cam = engine.CreateObject("Camera");
+    cam->SetPosition(Vec3(0, 0, -5));
+    cam->LookAt(Vec3(0, 0, 0));
+    cam->AddComponent<Camera>();
+    auto* sun = engine.CreateObject("Sun")->AddComponent<DirectionalLight>();
+    sun->direction = Vec3(0, 0, 1);  // straight onto the walls
+    sun->shadows = ShadowMode::None;
+    // One wall filling the view per colour; the frame's scene is the one wall shown.
+    MeshRenderer* walls[3];
+    const Color colours[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    for (int k = 0; k < 3; ++k) {
+      auto* r = engine.CreateObject("Wall")->AddComponent<MeshRenderer>();
+      r->mesh = Mesh::Box(Vec3(40, 40, 1));
+      r->material = Material::Make(colours[k]);
+      walls[k] = r;
+    }
+    int ui = 0;  // the interface's colour this frame
+    RendererOptions ro;
+    ro.antialiasing = Antialiasing::SmoothEdges;
+    ro.overlapFrames = overlapFrames;
+    Renderer renderer(engine, *display, ro);
+    ASSERT_TRUE(renderer.Ok());
+    renderer.AddOverlay([&](int, int) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(0, 0, 10, 10);
+      glClearColor(ui == 0, ui == 1, ui == 2, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glDisable(GL_SCISSOR_TEST);
+    });
+    std::vector<uint8_t> px;
+    // Which colour wins at a pixel: 0 red, 1 green, 2 blue.
+    auto strongest = [&](int x, int y) {
+      const uint8_t* p = &px[(size_t(y) * size_t(display->Width()) + size_t(x)) * 4];
+      return int(std::max_element(p, p + 3) - p);
+    };
+    struct Step {
+      int scene, interface;
+      bool picture;  // taken with RenderToPng instead of shown
+      bool unload;   // the scene is unloaded before it
+      int shownLate, shownNow;  // the wall seen with the overlap on, and off
+    };
+    const Step steps[] = {
+        {0, 0, false, false, 0, 0},  // the first frame: its own scene
+        {1, 1, false, false, 0, 1},  // then the scene of the frame before
+        {2, 2, false, false, 1, 2},
+        {0, 1, true, false, 0, 0},   // a picture is of its own frame
+        {1, 2, false, false, 0, 1},  // and the next frame shows that scene
+        {2, 0, false, true, 2, 2},   // a scene's first frame shows nothing of the last scene
+        {0, 1, false, false, 2, 0},
+    };
+    const auto shot = std::filesystem::temp_directory_path() / "citydrive_overlap_test.png";
+    for (size_t i = 0; i < std::size(steps); ++i) {
+      const Step& s = steps[i];
+      for (int k = 0; k < 3; ++k) walls[k]->visible = k == s.scene;
+      ui = s.interface;
+      if (s.unload) renderer.SceneUnloading();
+      if (s.picture) {
+        ASSERT_TRUE(renderer.RenderToPng(shot.string()));
+      } else {
+        engine.Frame(1.0 / 60);
+      }
+      ASSERT_TRUE(display->ReadPixels(px));
+      EXPECT_EQ(strongest(display->Width() / 2, display->Height() / 2),
+                overlapFrames ? s.shownLate : s.shownNow)
+          << "step " << i;
+      EXPECT_EQ(strongest(2, display->Height() - 3), s.interface) << "step " << i;
+    }
+    std::filesystem::remove(shot);
+  }
 }
 
 // A CPU rasteriser gets the cheap edge pass and no anisotropic filtering; a GPU multisamples
