@@ -174,7 +174,7 @@ uniform vec3 uHalf;
 out vec3 vLocal;
 void main() {
   vLocal = (aPosition - uCentre) / max(uHalf, vec3(1e-4));
-  gl_Position = uViewProj * uModel * vec4(aPosition, 1.0);
+  gl_Position = uViewProj * (uModel * vec4(aPosition, 1.0));
 }
 )";
 
@@ -197,12 +197,14 @@ const char* kDepthVs = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 4) in mat4 aModel;
 uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * aModel * vec4(aPosition, 1.0); }
+// The matrices applied one at a time: a product of the two would cost four times the work per
+// vertex, which a CPU rasteriser does on the game's thread.
+void main() { gl_Position = uLightViewProj * (aModel * vec4(aPosition, 1.0)); }
 )";
 
+// Depth alone: no colour is written, so a CPU rasteriser runs nothing per pixel but the test.
 const char* kDepthFs = R"(
-out vec4 fragColour;
-void main() { fragColour = vec4(1.0); }
+void main() {}
 )";
 
 Vec3 Rgb(Color c) {
