@@ -1420,7 +1420,11 @@ bool Renderer::Submit() {
   auto finish = [&] {
     glBindFramebuffer(GL_FRAMEBUFFER, finished);
     glViewport(0, 0, f.width, f.height);
-    if (smooth) DrawSmoothEdges();
+    if (smooth) {
+      DrawSmoothEdges();
+      // A CPU rasteriser starts on the pass while this thread sets up the interface.
+      if (flushTriangles_ > 0) glFlush();
+    }
     // The UI draws on the finished picture.
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
