@@ -58,18 +58,49 @@ Game::Game(const GameOptions& o) : vsync_(o.vsync), gles_(o.gles), dataDir_(o.da
   static cd::ControlTypeSource controlType{[] { return int(cd::VehicleController::controlType); }};
   engine.Provide(&controlType);
 
-  cd::BuildList build;
-  if (!cd::LoadBuildList(o.levelsDir, build, error_)) {
+  if (!cd::LoadBuildList(o.levelsDir, build_, error_)) {
     ok_ = false;
     return;
   }
   engine.SetSceneBuilder(
-      [this, fromBuild = cd::MakeSceneBuilder(build, &sceneFailure_)](cd::Engine& e, int index) {
+      [this, fromBuild = cd::MakeSceneBuilder(build_, &sceneFailure_)](cd::Engine& e, int index) {
+        if (ahead_ && ahead_->index == index) return BuildAhead(e);
         if (index != overrideIndex_) return fromBuild(e, index);
         if (cd::LoadSceneFile(e, overrideFile_, sceneFailure_)) return true;
         cd::Log::Error(sceneFailure_);
         return false;
       });
+}
+
+std::string Game::ScenePath(int index) const {
+  return index == overrideIndex_ ? overrideFile_ : build_.PathOf(index);
+}
+
+void Game::PrepareSceneAhead(int index) {
+  const std::string path = ScenePath(index);
+  if (path.empty()) return;  // not in the build: the load says so as usual
+  ahead_.reset();
+  auto ahead = std::make_unique<Ahead>();
+  ahead->index = index;
+  std::vector<cd::LogLine>* lines = &ahead->lines;
+  ahead->scene = std::async(std::launch::async, [path, lines] {
+    cd::Log::HoldOnThisThread(lines);
+    cd::PreparedScene scene = cd::PrepareSceneFile(path);
+    cd::Log::HoldOnThisThread(nullptr);
+    return scene;
+  });
+  ahead_ = std::move(ahead);
+}
+
+// The prepared scene is used once; its lines reach the log now, as they would have if it had
+// been loaded here.
+bool Game::BuildAhead(cd::Engine& e) {
+  const std::unique_ptr<Ahead> ahead = std::move(ahead_);
+  cd::PreparedScene scene = ahead->scene.get();
+  cd::Log::WriteHeld(ahead->lines);
+  if (cd::BuildScene(e, scene, sceneFailure_)) return true;
+  cd::Log::Error(sceneFailure_);
+  return false;
 }
 
 bool Game::OpenDisplay(bool hidden, int width, int height) {
@@ -158,6 +189,7 @@ void Game::FeedEvent(const SDL_Event& e) {
 }
 
 Game::~Game() {
+  ahead_.reset();  // a scene still being prepared is waited for
   // The display outlives the services below: no trip to the background may reach them now.
   if (display_) display_->onBackground = nullptr;
   // Objects first, while the services they use still exist; then the services, each leaving the

@@ -960,7 +960,13 @@ unsigned Renderer::Texture(const std::string& name, float& tiles) {
     glBindTexture(GL_TEXTURE_2D, tex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  img.rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // The smaller levels are made here, not by glGenerateMipmap (see HalfSize).
+    int mip = 0;
+    for (PatternImage level = img; level.width > 1 || level.height > 1;) {
+      level = HalfSize(level);
+      glTexImage2D(GL_TEXTURE_2D, ++mip, GL_RGBA8, level.width, level.height, 0, GL_RGBA,
+                   GL_UNSIGNED_BYTE, level.rgba.data());
+    }
     textureBytes_ += size_t(img.width) * size_t(img.height) * 4 * 4 / 3;  // with the mipmaps
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
