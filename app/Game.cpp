@@ -110,6 +110,8 @@ bool Game::OpenDisplay(bool hidden, int width, int height) {
   d.height = height;
   d.vsync = !hidden && vsync_;
   d.gles = gles_ || d.gles;  // a phone's build asks for ES whatever the runner says
+  if (!dataDir_.empty()) ui_->glyphCacheFile = dataDir_ + "/glyph-cache.bin";
+  ui_->ReadFontsAhead();  // while the window opens
   display_ = cd::Display::Open(d);
   if (!display_) return false;
   cd::RendererOptions r;
@@ -118,7 +120,6 @@ bool Game::OpenDisplay(bool hidden, int width, int height) {
   if (aa >= 0 && aa <= int(cd::Antialiasing::SmoothEdges)) r.antialiasing = cd::Antialiasing(aa);
   if (!dataDir_.empty()) r.programCacheDir = dataDir_ + "/shader-cache";
   renderer_ = std::make_unique<cd::Renderer>(engine, *display_, r);
-  if (!dataDir_.empty()) ui_->glyphCacheFile = dataDir_ + "/glyph-cache.bin";
   renderer_->AddOverlay([this](int w, int h) { ui_->Draw(w, h); });
   display_->onBackground = [this](bool background) {
     if (background)

@@ -392,6 +392,13 @@ void UiSystem::Draw(int width, int height) {
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
+void UiSystem::ReadFontsAhead() {
+#ifdef CD_UI_WITH_RENDER
+  // Only what LoadFontTexture reads: the cache's key hashes the fonts, the cache holds the atlas.
+  if (!glyphCacheFile.empty() && !gfx_) ReadFilesAhead({glyphCacheFile, kRegularFont, kBoldFont});
+#endif
+}
+
 void UiSystem::ShutdownGraphics() {
   if (!gfx_) return;
   ImGui::SetCurrentContext(gfx_->context);

@@ -104,6 +104,9 @@ class UiSystem : public Subsystem {
   /// Where the baked glyphs are kept between runs (set before the first Draw); empty: baked at
   /// every start. A damaged or outdated file is baked again and written over.
   std::string glyphCacheFile;
+  /// Starts reading the glyph cache and the font files on other threads for the first Draw; the
+  /// app calls it (after setting glyphCacheFile) before it opens its window.
+  void ReadFontsAhead();
 
   // Advert card -----------------------------------------------------------------------------
   /// Where the house advert card comes from, and how it is closed. In a build with the ads module
