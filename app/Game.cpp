@@ -121,6 +121,7 @@ bool Game::OpenDisplay(bool hidden, int width, int height) {
   if (!dataDir_.empty()) r.programCacheDir = dataDir_ + "/shader-cache";
   renderer_ = std::make_unique<cd::Renderer>(engine, *display_, r);
   renderer_->AddOverlay([this](int w, int h) { ui_->Draw(w, h); });
+  renderer_->SetUpDuringNextFrame([this] { ui_->SetUpGraphics(); });
   display_->onBackground = [this](bool background) {
     if (background)
       EnterBackground();

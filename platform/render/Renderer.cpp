@@ -10,6 +10,7 @@
 #include <map>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 #include "ShaderSources.h"
 #include "platform/app_platform/Display.h"
@@ -530,6 +531,10 @@ Renderer::~Renderer() {
 int Renderer::AddOverlay(std::function<void(int, int)> draw) {
   overlays_.emplace_back(nextOverlay_, std::move(draw));
   return nextOverlay_++;
+}
+
+void Renderer::SetUpDuringNextFrame(std::function<void()> work) {
+  setUps_.push_back(std::move(work));
 }
 
 void Renderer::RemoveOverlay(int id) {
@@ -1420,6 +1425,10 @@ void Renderer::Submit() {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.fbo);
     glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
+  }
+  if (!setUps_.empty()) {
+    glFlush();  // the driver starts on the scene while the set-up runs
+    for (auto& work : std::exchange(setUps_, {})) work();
   }
   glBindFramebuffer(GL_FRAMEBUFFER, finished);
   glViewport(0, 0, f.width, f.height);

@@ -293,8 +293,7 @@ unsigned LoadFontTexture(ImGuiIO& io, ImGuiPainter& p, const std::string& cacheF
 
 }  // namespace
 
-void UiSystem::Draw(int width, int height) {
-  if (width <= 0 || height <= 0) return;
+void UiSystem::SetUpGraphics() {
   if (!gfx_) {
     gfx_ = std::make_unique<Graphics>();
     IMGUI_CHECKVERSION();
@@ -320,6 +319,11 @@ void UiSystem::Draw(int width, int height) {
       gfx_->ready = true;
     }
   }
+}
+
+void UiSystem::Draw(int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  SetUpGraphics();
   Layout(width, height);
   if (!gfx_->ready) return;
   ImGui::SetCurrentContext(gfx_->context);

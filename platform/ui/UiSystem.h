@@ -98,6 +98,9 @@ class UiSystem : public Subsystem {
   /// Draws the interface over what is on the framebuffer now. Call with the GL context current
   /// (the renderer's overlay); the first call sets up Dear ImGui and the fonts.
   void Draw(int width, int height);
+  /// Sets up Dear ImGui, its shaders and the font texture now, with the GL context current; the
+  /// first Draw does it otherwise. Nothing when it is done already.
+  void SetUpGraphics();
   /// Frees the GL objects of the drawing. Call while the GL context still exists; the destructor
   /// does it too if it has not been done.
   void ShutdownGraphics();
