@@ -58,18 +58,49 @@ Game::Game(const GameOptions& o) : vsync_(o.vsync), gles_(o.gles), dataDir_(o.da
   static cd::ControlTypeSource controlType{[] { return int(cd::VehicleController::controlType); }};
   engine.Provide(&controlType);
 
-  cd::BuildList build;
-  if (!cd::LoadBuildList(o.levelsDir, build, error_)) {
+  if (!cd::LoadBuildList(o.levelsDir, build_, error_)) {
     ok_ = false;
     return;
   }
   engine.SetSceneBuilder(
-      [this, fromBuild = cd::MakeSceneBuilder(build, &sceneFailure_)](cd::Engine& e, int index) {
+      [this, fromBuild = cd::MakeSceneBuilder(build_, &sceneFailure_)](cd::Engine& e, int index) {
+        if (ahead_ && ahead_->index == index) return BuildAhead(e);
         if (index != overrideIndex_) return fromBuild(e, index);
         if (cd::LoadSceneFile(e, overrideFile_, sceneFailure_)) return true;
         cd::Log::Error(sceneFailure_);
         return false;
       });
+}
+
+std::string Game::ScenePath(int index) const {
+  return index == overrideIndex_ ? overrideFile_ : build_.PathOf(index);
+}
+
+void Game::PrepareSceneAhead(int index) {
+  const std::string path = ScenePath(index);
+  if (path.empty()) return;  // not in the build: the load says so as usual
+  ahead_.reset();
+  auto ahead = std::make_unique<Ahead>();
+  ahead->index = index;
+  std::vector<cd::LogLine>* lines = &ahead->lines;
+  ahead->scene = std::async(std::launch::async, [path, lines] {
+    cd::Log::HoldOnThisThread(lines);
+    cd::PreparedScene scene = cd::PrepareSceneFile(path);
+    cd::Log::HoldOnThisThread(nullptr);
+    return scene;
+  });
+  ahead_ = std::move(ahead);
+}
+
+// The prepared scene is used once; its lines reach the log now, as they would have if it had
+// been loaded here.
+bool Game::BuildAhead(cd::Engine& e) {
+  const std::unique_ptr<Ahead> ahead = std::move(ahead_);
+  cd::PreparedScene scene = ahead->scene.get();
+  cd::Log::WriteHeld(ahead->lines);
+  if (cd::BuildScene(e, scene, sceneFailure_)) return true;
+  cd::Log::Error(sceneFailure_);
+  return false;
 }
 
 bool Game::OpenDisplay(bool hidden, int width, int height) {
@@ -79,6 +110,8 @@ bool Game::OpenDisplay(bool hidden, int width, int height) {
   d.height = height;
   d.vsync = !hidden && vsync_;
   d.gles = gles_ || d.gles;  // a phone's build asks for ES whatever the runner says
+  if (!dataDir_.empty()) ui_->glyphCacheFile = dataDir_ + "/glyph-cache.bin";
+  ui_->ReadFontsAhead();  // while the window opens
   display_ = cd::Display::Open(d);
   if (!display_) return false;
   cd::RendererOptions r;
@@ -87,8 +120,8 @@ bool Game::OpenDisplay(bool hidden, int width, int height) {
   if (aa >= 0 && aa <= int(cd::Antialiasing::SmoothEdges)) r.antialiasing = cd::Antialiasing(aa);
   if (!dataDir_.empty()) r.programCacheDir = dataDir_ + "/shader-cache";
   renderer_ = std::make_unique<cd::Renderer>(engine, *display_, r);
-  if (!dataDir_.empty()) ui_->glyphCacheFile = dataDir_ + "/glyph-cache.bin";
   renderer_->AddOverlay([this](int w, int h) { ui_->Draw(w, h); });
+  renderer_->SetUpDuringNextFrame([this] { ui_->SetUpGraphics(); });
   display_->onBackground = [this](bool background) {
     if (background)
       EnterBackground();
@@ -158,6 +191,7 @@ void Game::FeedEvent(const SDL_Event& e) {
 }
 
 Game::~Game() {
+  ahead_.reset();  // a scene still being prepared is waited for
   // The display outlives the services below: no trip to the background may reach them now.
   if (display_) display_->onBackground = nullptr;
   // Objects first, while the services they use still exist; then the services, each leaving the

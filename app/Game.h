@@ -1,12 +1,16 @@
 #pragma once
 // The game as the runner and the end-to-end tests start it: the engine with every service wired,
 // and the build list as its scenes.
+#include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/EngineRunner.h"
+#include "platform/core/Log.h"
 #include "platform/core/RunMode.h"
+#include "platform/level/Level.h"
 
 namespace cd {
 class AdService;
@@ -48,9 +52,16 @@ class Game {
   /// Plays this scene file as scene `index` instead of the build's, for --scene-file: each time
   /// that index loads (a restart, a continue), so the file stays the level.
   void OverrideScene(int index, std::string file) {
+    if (ahead_ && ahead_->index == index) ahead_.reset();  // it was reading the build's file
     overrideIndex_ = index;
     overrideFile_ = std::move(file);
   }
+
+  /// Starts reading scene `index`'s file on a loading thread (parsed, its sounds synthesised and
+  /// meshes built) for the next time that scene loads: the runner calls it before it opens the
+  /// window, so that the two overlap. The scene is the same as one loaded all on this thread,
+  /// with the same messages; other scenes load as usual.
+  void PrepareSceneAhead(int index);
 
   cd::EngineRunner engine;
   /// One frame of the game as the runner plays it, with this real step (seconds): the rule that
@@ -83,6 +94,15 @@ class Game {
 
  private:
   void HoldForAdverts();
+  std::string ScenePath(int index) const;
+  bool BuildAhead(cd::Engine& e);
+
+  // The scene a loading thread is preparing, with the log lines it wrote meanwhile.
+  struct Ahead {
+    int index = -1;
+    std::vector<cd::LogLine> lines;
+    std::future<cd::PreparedScene> scene;
+  };
 
   cd::RunMode mode_;
   std::unique_ptr<cd::StoredSettings> store_;
@@ -96,6 +116,8 @@ class Game {
   std::unique_ptr<cd::UiSystem> ui_;
   std::unique_ptr<cd::Display> display_;
   std::unique_ptr<cd::Renderer> renderer_;
+  cd::BuildList build_;
+  std::unique_ptr<Ahead> ahead_;  // destroyed first: it waits for its thread
   bool ok_ = true;
   bool vsync_ = true;
   bool gles_ = false;

@@ -260,9 +260,17 @@ int main(int argc, char** argv) {
   metrics.dpi = opt.dpi;
   metrics.safe = {opt.safeArea[0], opt.safeArea[1], opt.safeArea[2], opt.safeArea[3]};
   game.ui().SetScreenMetrics(metrics);
+  cd::EngineRunner& engine = game.engine;
+  if (!opt.daily.empty()) {
+    // That day's road, as the menu's daily road button starts it.
+    DailyRoad::Day = opt.daily;
+    if (opt.scene == 0) opt.scene = PooledHighwayScene(levels);
+  }
   const bool screenshot = !opt.screenshot.empty();
   double driverMb = 0;
   if (!opt.headless || screenshot) {
+    // The scene's file is read and its sounds and meshes made meanwhile.
+    game.PrepareSceneAhead(opt.scene);
     // A screenshot needs no screen: SDL's offscreen driver renders the same pixels.
     if (screenshot && !HasDisplay()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     const double rssBefore = timings.enabled ? RssMb() : 0;
@@ -272,12 +280,6 @@ int main(int argc, char** argv) {
     }
     if (timings.enabled) driverMb = RssMb() - rssBefore;
     timings.Stage("window-and-renderer");
-  }
-  cd::EngineRunner& engine = game.engine;
-  if (!opt.daily.empty()) {
-    // That day's road, as the menu's daily road button starts it.
-    DailyRoad::Day = opt.daily;
-    if (opt.scene == 0) opt.scene = PooledHighwayScene(levels);
   }
   // A refused scene is told once: headless, the log already wrote it out.
   const auto sceneFailed = [&] {

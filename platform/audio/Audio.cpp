@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 #include "platform/core/Log.h"
 
@@ -88,26 +89,57 @@ std::unique_ptr<Audio> Audio::CreateSilent() {
   return std::unique_ptr<Audio>(new Audio);
 }
 
-std::unique_ptr<Audio> Audio::Create(bool headless) {
-  if (headless) return CreateSilent();
+// The device being opened, with the log lines written meanwhile (they reach the log when the
+// opening is waited for, on the game's thread).
+struct Audio::Opening {
+  std::vector<LogLine> lines;
+  std::future<std::unique_ptr<OpenAL>> device;
+};
+
+std::unique_ptr<Audio::OpenAL> Audio::OpenDevice() {
   ALCdevice* device = alcOpenDevice(nullptr);
   if (!device) {
     Log::Error("No sound device could be opened; the game runs without sound.");
-    return CreateSilent();
+    return nullptr;
   }
   ALCcontext* context = alcCreateContext(device, nullptr);
   if (!context || !alcMakeContextCurrent(context)) {
     if (context) alcDestroyContext(context);
     alcCloseDevice(device);
     Log::Error("The sound device opened but gave no context; the game runs without sound.");
-    return CreateSilent();
+    return nullptr;
   }
-  std::unique_ptr<Audio> audio(new Audio);
-  audio->al_ = std::make_unique<OpenAL>();
-  audio->al_->device = device;
-  audio->al_->context = context;
+  auto al = std::make_unique<OpenAL>();
+  al->device = device;
+  al->context = context;
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  return al;
+}
+
+std::unique_ptr<Audio> Audio::Create(bool headless) {
+  if (headless) return CreateSilent();
+  std::unique_ptr<Audio> audio(new Audio);
+  audio->opening_ = std::make_unique<Opening>();
+  std::vector<LogLine>* lines = &audio->opening_->lines;
+  audio->opening_->device = std::async(std::launch::async, [lines] {
+    Log::HoldOnThisThread(lines);
+    std::unique_ptr<OpenAL> al = OpenDevice();
+    Log::HoldOnThisThread(nullptr);
+    return al;
+  });
   return audio;
+}
+
+void Audio::Settle() const {
+  if (!opening_) return;
+  al_ = opening_->device.get();
+  Log::WriteHeld(opening_->lines);
+  opening_.reset();
+}
+
+bool Audio::IsSilent() const {
+  Settle();
+  return !al_;
 }
 
 std::unique_ptr<Audio> Audio::CreateLoopback(int sampleRate) {
@@ -149,6 +181,7 @@ std::unique_ptr<Audio> Audio::CreateLoopback(int sampleRate) {
 }
 
 Audio::~Audio() {
+  Settle();
   Detach();
   for (Voice& v : voices_) Release(v);
   voices_.clear();
@@ -169,6 +202,7 @@ void Audio::Detach() {
 }
 
 bool Audio::RenderLoopback(int16_t* out, int frames) {
+  Settle();
   if (!al_ || !al_->render || frames <= 0) return false;
   al_->Current();
   al_->render(al_->device, out, frames);
@@ -200,6 +234,7 @@ void Audio::Start(AudioSource& source, bool oneShot) {
   v->fresh = true;
   v->done = false;
   v->held = Held(*v, source);
+  Settle();
   if (al_) {
     al_->Current();
     const ALuint buffer = al_->BufferFor(v->clip);
@@ -216,6 +251,7 @@ void Audio::Start(AudioSource& source, bool oneShot) {
 }
 
 void Audio::Release(Voice& v) {
+  Settle();
   if (v.alSource && al_) {
     al_->Current();
     alSourceStop(v.alSource);
@@ -247,6 +283,7 @@ void Audio::Sync(Voice& v, const AudioSource& source) {
   const bool held = Held(v, source);
   const bool changed = held != v.held;
   v.held = held;
+  Settle();
   if (!al_ || !v.alSource) return;
   al_->Current();
   const ALuint s = v.alSource;
@@ -275,6 +312,7 @@ void Audio::Sync(Voice& v, const AudioSource& source) {
 
 void Audio::EndFrame() {
   const double step = engine_ ? engine_->time.realStep : 0;
+  Settle();
   if (al_) {
     al_->Current();
     alListenerf(AL_GAIN, 1);
@@ -325,6 +363,7 @@ void Audio::Shutdown() {
 }
 
 size_t Audio::BufferBytes() const {
+  Settle();
   return al_ ? al_->Bytes() : 0;
 }
 

@@ -24,7 +24,8 @@ class Audio : public Subsystem {
  public:
   // Making one -----------------------------------------------------------------------------
   /// OpenAL on the default device; the silent version when `headless`, or (with one error
-  /// line) when no device opens.
+  /// line) when no device opens. The device opens on another thread meanwhile: the first call
+  /// that needs it waits for it, and writes the error line then if there is one.
   static std::unique_ptr<Audio> Create(bool headless);
   static std::unique_ptr<Audio> CreateSilent();
   /// OpenAL rendering into memory (RenderLoopback) instead of a device: hears what the game
@@ -56,7 +57,7 @@ class Audio : public Subsystem {
 
   // State ----------------------------------------------------------------------------------
   /// True when nothing is heard (no device): states and times are kept all the same.
-  bool IsSilent() const { return !al_; }
+  bool IsSilent() const;
   /// Sounds being voiced now (playing or held), one-shots included.
   size_t VoiceCount() const { return voices_.size(); }
   /// Bytes of sound the device holds: one buffer of samples per clip in use.
@@ -74,6 +75,7 @@ class Audio : public Subsystem {
  private:
   friend class AudioSource;
   struct OpenAL;
+  struct Opening;
   struct Voice {
     Ref<AudioSource> owner;
     std::shared_ptr<AudioClip> clip;
@@ -94,7 +96,12 @@ class Audio : public Subsystem {
   void Sync(Voice& v, const AudioSource& source);
   void Release(Voice& v);
 
-  std::unique_ptr<OpenAL> al_;
+  // Create opens the device on another thread (the sound library starts its own threads, some
+  // milliseconds of the app's start); the first use of it waits for that here.
+  static std::unique_ptr<OpenAL> OpenDevice();
+  void Settle() const;
+  mutable std::unique_ptr<OpenAL> al_;
+  mutable std::unique_ptr<Opening> opening_;
   std::vector<Voice> voices_;
   Ref<GameObject> listener_;
   Engine* engine_ = nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <tuple>
 
 #include "platform/core/AssetType.h"
@@ -423,12 +424,17 @@ void AudioClip::Prepare() {
       std::isfinite(seconds) && seconds > 0 ? std::min(seconds, 30.0f) : info->naturalSeconds;
   // Every scene load prepares its clips again; synthesis is the costly part of a load, and the
   // same settings always give the same samples, so they are made once per run of the app.
+  // A scene may be prepared on a loading thread while the game's thread makes clips of its own.
+  static std::mutex madeMutex;
   static std::map<std::tuple<std::string, float, float, float>, std::vector<int16_t>> made;
   const float level = std::isfinite(volume) ? volume : 0.9f;  // NaN would break the map's order
   const auto key = std::make_tuple(synth, T, p, level);
-  if (auto it = made.find(key); it != made.end()) {
-    samples_ = it->second;
-    return;
+  {
+    std::lock_guard lock(madeMutex);
+    if (auto it = made.find(key); it != made.end()) {
+      samples_ = it->second;
+      return;
+    }
   }
   std::vector<float> out(std::max<size_t>(1, size_t(T * kRate)), 0.0f);
   info->synth(out, T, p);
@@ -445,6 +451,7 @@ void AudioClip::Prepare() {
   samples_.resize(out.size());
   for (size_t i = 0; i < out.size(); ++i)
     samples_[i] = int16_t(std::lround(std::clamp(out[i] * gain, -1.0f, 1.0f) * 32767));
+  std::lock_guard lock(madeMutex);
   made.emplace(key, samples_);
 }
 

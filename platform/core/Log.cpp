@@ -17,7 +17,13 @@ State& S() {
   return s;
 }
 
+thread_local std::vector<LogLine>* t_held = nullptr;
+
 void Write(LogLevel level, std::string_view text) {
+  if (t_held) {
+    t_held->push_back({level, std::string(text)});
+    return;
+  }
   State& s = S();
   if (s.lines.size() >= kMaxLines) s.lines.erase(s.lines.begin(), s.lines.begin() + kMaxLines / 2);
   s.lines.push_back({level, std::string(text)});
@@ -44,6 +50,12 @@ void Clear() {
 }
 void SetEcho(bool on) {
   S().echo = on;
+}
+void HoldOnThisThread(std::vector<LogLine>* into) {
+  t_held = into;
+}
+void WriteHeld(const std::vector<LogLine>& lines) {
+  for (const LogLine& l : lines) Write(l.level, l.text);
 }
 
 bool Has(LogLevel level, std::string_view text) {

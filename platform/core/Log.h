@@ -32,5 +32,11 @@ int Count(LogLevel level, std::string_view part);
 /// Echo every new line to standard output as "info <text>" or "error <text>". Off by default.
 void SetEcho(bool on);
 
+/// While set, the lines this thread writes are kept in `into` instead of the log (nullptr ends
+/// it): a loading thread holds its lines so, and the game's thread writes them out with
+/// WriteHeld when it takes the work over, in their order and at the moment the work is used.
+void HoldOnThisThread(std::vector<LogLine>* into);
+void WriteHeld(const std::vector<LogLine>& lines);
+
 }  // namespace Log
 }  // namespace cd

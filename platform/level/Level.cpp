@@ -7,7 +7,9 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/core/AssetType.h"
@@ -206,15 +208,21 @@ class LimitsCheck {
 
 class Loader {
  public:
-  Loader(Engine& e, std::string file) : engine_(e), file_(std::move(file)) {}
+  explicit Loader(std::string file) : file_(std::move(file)) {}
 
-  void Run(const json& root) {
+  // Everything is checked before anything is built, in this order. The first part, the file's
+  // keys and its assets (sounds synthesised, meshes built), makes no scene objects, components or
+  // handles: a loading thread may run it. The rest runs on the engine's thread.
+  void CheckHead(const json& root) {
     if (!root.is_object()) Refuse("", "a scene: an object with \"objects\"", root);
     for (const auto& [key, v] : root.items())
       if (key != "assets" && key != "objects" && key != "templates" && key != "name")
         throw Refusal{"/" + Escape(key),
                       "unknown key; expected \"name\", \"assets\", \"objects\" or \"templates\""};
     if (root.contains("assets")) CheckAssets(root["assets"]);
+  }
+
+  void CheckObjects(const json& root) {
     const json empty = json::array();
     const json& objects = root.contains("objects") ? root["objects"] : empty;
     const json& templates = root.contains("templates") ? root["templates"] : empty;
@@ -226,11 +234,18 @@ class Loader {
       Index(objects[i], "/objects/" + std::to_string(i), "", 0);
     // In the order of the file, so that of several faults the first is the one named.
     for (const PathEntry& entry : order_) CheckComponents(*entry.object, entry.where);
+  }
 
-    // Everything is known to be well formed: build.
+  // Everything is known to be well formed: build.
+  void Build(Engine& engine, const json& root) {
+    engine_ = &engine;
+    const json empty = json::array();
+    const json& objects = root.contains("objects") ? root["objects"] : empty;
+    const json& templates = root.contains("templates") ? root["templates"] : empty;
     for (size_t i = 0; i < templates.size(); ++i) Build(templates[i], nullptr, true, "");
     for (size_t i = 0; i < objects.size(); ++i) Build(objects[i], nullptr, false, "");
     for (auto& [component, written] : pendingFields_) Fill(*component, *written);
+    engine_ = nullptr;
   }
 
  private:
@@ -461,7 +476,7 @@ class Loader {
                     const std::string& parentPath) {
     const std::string name = o["name"].get<std::string>();
     GameObject* g =
-        isTemplate && !parent ? engine_.CreateTemplate(name) : engine_.CreateObject(name, parent);
+        isTemplate && !parent ? engine_->CreateTemplate(name) : engine_->CreateObject(name, parent);
     const std::string path = parentPath + "/" + name;
     built_.emplace(path, g);  // the first of equal names wins
     if (o.contains("tag")) g->tag = o["tag"].get<std::string>();
@@ -544,7 +559,7 @@ class Loader {
     }
   }
 
-  Engine& engine_;
+  Engine* engine_ = nullptr;  // while building
   std::string file_;
   std::map<std::string, std::shared_ptr<Asset>> assets_;
   std::unordered_map<std::string, std::vector<PathEntry>> paths_;
@@ -647,43 +662,97 @@ bool LoadBuildList(const std::string& folder, BuildList& out, std::string& error
   }
 }
 
-bool LoadSceneText(Engine& engine, std::string_view text, const std::string& fileName,
-                   std::string& error) {
+struct PreparedScene::Impl {
+  json root;
+  std::optional<Loader> loader;  // holds pointers into `root`
+};
+
+PreparedScene::PreparedScene() = default;
+PreparedScene::~PreparedScene() = default;
+PreparedScene::PreparedScene(PreparedScene&&) noexcept = default;
+PreparedScene& PreparedScene::operator=(PreparedScene&&) noexcept = default;
+
+namespace {
+// Runs one step of the loader; a refusal becomes the file's one message.
+template <typename Step>
+bool Refused(const std::string& fileName, std::string& error, Step&& step) {
+  try {
+    step();
+    return false;
+  } catch (const Refusal& r) {
+    error = fileName + ": " + (r.where.empty() ? "/" : r.where) + ": " + r.what;
+  } catch (const json::exception& e) {
+    error = fileName + ": " + e.what();
+  }
+  return true;
+}
+}  // namespace
+
+PreparedScene PrepareSceneText(std::string_view text, const std::string& fileName) {
+  PreparedScene out;
+  out.file_ = fileName;
+  std::string& error = out.error_;
   if (text.size() > SceneLimits::kFileBytes) {
     error = fileName + ": larger than the " + std::to_string(SceneLimits::kFileBytes >> 20) +
             " MiB a scene file may hold";
-    return false;
+    return out;
   }
   LimitsCheck limits(text);
   try {
     json::sax_parse(text.begin(), text.end(), &limits);
   } catch (const json::exception& e) {  // not expected: the check reports through its handler
     error = fileName + ": not valid JSON: " + e.what();
-    return false;
+    return out;
   }
   if (!limits.message.empty()) {
     error = fileName + ": " + limits.message;
-    return false;
+    return out;
   }
-  json root;
+  auto impl = std::make_unique<PreparedScene::Impl>();
   try {
-    root = json::parse(text.begin(), text.end());
+    impl->root = json::parse(text.begin(), text.end());
   } catch (const json::parse_error& e) {
     error = fileName + ": " + ParseMessage(e);
-    return false;
+    return out;
   } catch (const json::exception& e) {  // a number too large for any type, for one
     error = fileName + ": not valid JSON: " + e.what();
+    return out;
+  }
+  Loader& loader = impl->loader.emplace(fileName);
+  if (!Refused(fileName, error, [&] { loader.CheckHead(impl->root); })) out.impl_ = std::move(impl);
+  return out;
+}
+
+PreparedScene PrepareSceneFile(const std::string& path) {
+  std::string text, error;
+  if (!ReadTextFile(path, text, error)) {
+    PreparedScene out;
+    out.file_ = path;
+    out.error_ = error;
+    return out;
+  }
+  return PrepareSceneText(text, path);
+}
+
+bool BuildScene(Engine& engine, PreparedScene& scene, std::string& error) {
+  if (!scene.impl_) {
+    error = scene.error_.empty() ? scene.file_ + ": built already" : scene.error_;
     return false;
   }
-  try {
-    Loader(engine, fileName).Run(root);
-    return true;
-  } catch (const Refusal& r) {
-    error = fileName + ": " + (r.where.empty() ? "/" : r.where) + ": " + r.what;
-  } catch (const json::exception& e) {
-    error = fileName + ": " + e.what();
+  const std::unique_ptr<PreparedScene::Impl> impl = std::move(scene.impl_);
+  Loader& loader = *impl->loader;
+  if (Refused(scene.file_, scene.error_, [&] { loader.CheckObjects(impl->root); })) {
+    error = scene.error_;
+    return false;
   }
-  return false;
+  if (Refused(scene.file_, error, [&] { loader.Build(engine, impl->root); })) return false;
+  return true;
+}
+
+bool LoadSceneText(Engine& engine, std::string_view text, const std::string& fileName,
+                   std::string& error) {
+  PreparedScene scene = PrepareSceneText(text, fileName);
+  return BuildScene(engine, scene, error);
 }
 
 void SetTextFileReader(TextFileReader reader) {

@@ -14,6 +14,7 @@
 // Euler angles in degrees (yaw about Y, then pitch about X, then roll about Z).
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,41 @@ bool LoadSceneFile(Engine& engine, const std::string& path, std::string& error);
 /// The same for JSON text already in memory; `fileName` is used in messages.
 bool LoadSceneText(Engine& engine, std::string_view json, const std::string& fileName,
                    std::string& error);
+
+/// A scene file read and parsed, its keys checked and its assets made (sounds synthesised,
+/// meshes built), with no object of it made yet: the part of a load that needs no engine, so that
+/// a loading thread can do it while the game's thread opens the window. Move-only.
+class PreparedScene {
+ public:
+  PreparedScene();
+  ~PreparedScene();
+  PreparedScene(PreparedScene&&) noexcept;
+  PreparedScene& operator=(PreparedScene&&) noexcept;
+
+  /// False once BuildScene has used it, or when the preparation refused the file (Error()
+  /// says why, as LoadSceneFile would).
+  bool Ok() const { return impl_ != nullptr; }
+  const std::string& Error() const { return error_; }
+  const std::string& File() const { return file_; }
+
+ private:
+  friend PreparedScene PrepareSceneText(std::string_view, const std::string&);
+  friend PreparedScene PrepareSceneFile(const std::string&);
+  friend bool BuildScene(Engine&, PreparedScene&, std::string&);
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::string file_;
+  std::string error_;
+};
+
+/// The first half of LoadSceneFile and LoadSceneText. Safe on any thread while the game's thread
+/// does other work (the log lines it writes come from the thread that calls it).
+PreparedScene PrepareSceneFile(const std::string& path);
+PreparedScene PrepareSceneText(std::string_view json, const std::string& fileName);
+/// The rest, on the engine's thread: checks the objects and builds them into `engine`. The scene
+/// is used up; false with `error` when the file is refused (or was built already), and then the
+/// engine is as it was. Prepare and build give the same scene and messages as LoadSceneFile.
+bool BuildScene(Engine& engine, PreparedScene& scene, std::string& error);
 
 /// A scene builder for EngineRunner::SetSceneBuilder that loads scenes of the build list and
 /// writes a refused file's message as an error line; with `failure`, the message is also kept

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <numbers>
@@ -760,7 +761,7 @@ void MeshBuilder::Finish() {
       mesh_.boundsMax = glm::max(mesh_.boundsMax, v.position);
     }
   }
-  static uint64_t s_revision = 0;
+  static std::atomic<uint64_t> s_revision{0};  // meshes may be built on a loading thread too
   mesh_.revision = ++s_revision;
 }
 

@@ -201,4 +201,27 @@ bool MakePattern(const std::string& name, PatternImage& out) {
   return true;
 }
 
+PatternImage HalfSize(const PatternImage& in) {
+  PatternImage out;
+  out.tiles = in.tiles;
+  if (in.width <= 0 || in.height <= 0 || in.rgba.size() < size_t(in.width) * in.height * 4)
+    return out;
+  out.width = std::max(1, in.width / 2);
+  out.height = std::max(1, in.height / 2);
+  out.rgba.resize(size_t(out.width) * out.height * 4);
+  // An odd last row or column of the source is left out, as GL's own halving does.
+  const int sx = in.width > 1 ? 2 : 1, sy = in.height > 1 ? 2 : 1;
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x)
+      for (int ch = 0; ch < 4; ++ch) {
+        unsigned sum = 0;
+        for (int dy = 0; dy < sy; ++dy)
+          for (int dx = 0; dx < sx; ++dx)
+            sum += in.rgba[(size_t(y * sy + dy) * in.width + size_t(x * sx + dx)) * 4 + ch];
+        const unsigned n = unsigned(sx * sy);
+        out.rgba[(size_t(y) * out.width + x) * 4 + ch] = uint8_t((sum + n / 2) / n);
+      }
+  return out;
+}
+
 }  // namespace cd

@@ -20,4 +20,10 @@ struct PatternImage {
 /// Fills `out` with the named pattern; false for "none" and unknown names.
 bool MakePattern(const std::string& name, PatternImage& out);
 
+/// The next level of a mipmap chain below `in`: half as wide and as high (at least 1 texel), each
+/// texel the mean of the 2 x 2 it covers (the 1 x 2 or 2 x 1 once a side is one texel). The
+/// renderer makes its chains with this rather than asking the driver: a CPU rasteriser builds a
+/// shader for that on the first pattern of a run, tens of milliseconds of the first frame.
+PatternImage HalfSize(const PatternImage& in);
+
 }  // namespace cd

@@ -10,6 +10,7 @@
 #include <map>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 #include "ShaderSources.h"
 #include "platform/app_platform/Display.h"
@@ -534,6 +535,10 @@ int Renderer::AddOverlay(std::function<void(int, int)> draw) {
   return nextOverlay_++;
 }
 
+void Renderer::SetUpDuringNextFrame(std::function<void()> work) {
+  setUps_.push_back(std::move(work));
+}
+
 void Renderer::RemoveOverlay(int id) {
   std::erase_if(overlays_, [id](const auto& o) { return o.first == id; });
 }
@@ -963,7 +968,13 @@ unsigned Renderer::Texture(const std::string& name, float& tiles) {
     glBindTexture(GL_TEXTURE_2D, tex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  img.rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // The smaller levels are made here, not by glGenerateMipmap (see HalfSize).
+    int mip = 0;
+    for (PatternImage level = img; level.width > 1 || level.height > 1;) {
+      level = HalfSize(level);
+      glTexImage2D(GL_TEXTURE_2D, ++mip, GL_RGBA8, level.width, level.height, 0, GL_RGBA,
+                   GL_UNSIGNED_BYTE, level.rgba.data());
+    }
     textureBytes_ += size_t(img.width) * size_t(img.height) * 4 * 4 / 3;  // with the mipmaps
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -1418,6 +1429,10 @@ bool Renderer::Submit() {
   // next: the scene reaches the screen one frame later, the interface on it does not.
   const bool overlap = options_.overlapFrames && smooth && direct && finished == 0 && held_;
   auto finish = [&] {
+    if (!setUps_.empty()) {
+      glFlush();  // the driver starts on the scene while the set-up runs
+      for (auto& work : std::exchange(setUps_, {})) work();
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, finished);
     glViewport(0, 0, f.width, f.height);
     if (smooth) {

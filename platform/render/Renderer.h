@@ -106,6 +106,10 @@ class Renderer : public Subsystem {
   /// Dear ImGui here. Returns an id for RemoveOverlay.
   int AddOverlay(std::function<void(int width, int height)> draw);
   void RemoveOverlay(int id);
+  /// Runs `work` once, in the next frame, after the scene's draws are handed to the driver and
+  /// before its picture is finished: an overlay's own GL set-up (the UI's fonts and shaders) then
+  /// overlaps the drawing of the scene where a CPU rasteriser's threads draw it meanwhile.
+  void SetUpDuringNextFrame(std::function<void()> work);
 
   /// Renders the current scene now and writes the picture to a PNG file.
   bool RenderToPng(const std::string& path);
@@ -162,6 +166,7 @@ class Renderer : public Subsystem {
   std::vector<std::unique_ptr<Batch>> batches_;
   std::vector<uint64_t> batchSignature_;
   std::vector<std::pair<int, std::function<void(int, int)>>> overlays_;
+  std::vector<std::function<void()>> setUps_;  // for the next frame
   int nextOverlay_ = 1;
   unsigned long long frameCount_ = 0;
   size_t textureBytes_ = 0;

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <map>
+#include <mutex>
 #include <system_error>
 
 #include "platform/core/Log.h"
@@ -34,8 +37,7 @@ uint64_t Fnv(uint64_t h, const void* data, size_t n) {
   return h;
 }
 
-template <class Bytes>
-bool ReadWhole(const std::string& path, Bytes& bytes) {
+bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
   const std::streamoff size = in.tellg();
@@ -44,6 +46,33 @@ bool ReadWhole(const std::string& path, Bytes& bytes) {
   in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
   return bool(in);
 }
+
+// Files being read on another thread, each taken once by the first ReadWhole of its path.
+struct ReadAhead {
+  std::mutex mutex;
+  std::map<std::string, std::future<std::pair<bool, std::vector<uint8_t>>>> files;
+};
+ReadAhead& Ahead() {
+  static ReadAhead a;
+  return a;
+}
+
+bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes) {
+  std::future<std::pair<bool, std::vector<uint8_t>>> ahead;
+  {
+    ReadAhead& a = Ahead();
+    std::lock_guard lock(a.mutex);
+    if (auto it = a.files.find(path); it != a.files.end()) {
+      ahead = std::move(it->second);
+      a.files.erase(it);
+    }
+  }
+  if (!ahead.valid()) return ReadFile(path, bytes);
+  auto [ok, read] = ahead.get();
+  bytes = std::move(read);
+  return ok;
+}
+
 constexpr uint64_t kFnvStart = 1469598103934665603ULL;
 
 // Plain little records: the file is read back by the same build on the same machine (the key
@@ -94,13 +123,25 @@ class Reader {
 
 }  // namespace
 
+void ReadFilesAhead(const std::vector<std::string>& paths) {
+  ReadAhead& a = Ahead();
+  std::lock_guard lock(a.mutex);
+  for (const std::string& path : paths)
+    if (!path.empty() && !a.files.count(path))
+      a.files[path] = std::async(std::launch::async, [path] {
+        std::pair<bool, std::vector<uint8_t>> out;
+        out.first = ReadFile(path, out.second);
+        return out;
+      });
+}
+
 uint64_t FontBakeKey(const std::vector<std::string>& fontFiles, std::string_view recipe) {
   uint64_t h = kFnvStart;
   const int version = IMGUI_VERSION_NUM;
   h = Fnv(h, &version, sizeof version);
   h = Fnv(h, recipe.data(), recipe.size());
   for (const std::string& f : fontFiles) {
-    std::string bytes;
+    std::vector<uint8_t> bytes;
     ReadWhole(f, bytes);
     const uint64_t n = bytes.size();
     h = Fnv(h, &n, sizeof n);

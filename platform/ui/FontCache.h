@@ -17,6 +17,11 @@ struct ImFontAtlas;
 
 namespace cd {
 
+/// Starts reading these files (the glyph cache, the font files) on other threads: the first read
+/// of each by FontBakeKey or LoadFontAtlas then waits for those bytes instead of reading again.
+/// The app calls it while its window opens, so the megabytes of the cache come off the disk then.
+void ReadFilesAhead(const std::vector<std::string>& paths);
+
 /// A key for the bake of `fontFiles` (read whole; a missing file counts as empty) with `recipe`,
 /// any text that says how they are baked.
 uint64_t FontBakeKey(const std::vector<std::string>& fontFiles, std::string_view recipe);

@@ -293,8 +293,7 @@ unsigned LoadFontTexture(ImGuiIO& io, ImGuiPainter& p, const std::string& cacheF
 
 }  // namespace
 
-void UiSystem::Draw(int width, int height) {
-  if (width <= 0 || height <= 0) return;
+void UiSystem::SetUpGraphics() {
   if (!gfx_) {
     gfx_ = std::make_unique<Graphics>();
     IMGUI_CHECKVERSION();
@@ -320,6 +319,11 @@ void UiSystem::Draw(int width, int height) {
       gfx_->ready = true;
     }
   }
+}
+
+void UiSystem::Draw(int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  SetUpGraphics();
   Layout(width, height);
   if (!gfx_->ready) return;
   ImGui::SetCurrentContext(gfx_->context);
@@ -390,6 +394,13 @@ void UiSystem::Draw(int width, int height) {
   ImGui::PopStyleVar(2);
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void UiSystem::ReadFontsAhead() {
+#ifdef CD_UI_WITH_RENDER
+  // Only what LoadFontTexture reads: the cache's key hashes the fonts, the cache holds the atlas.
+  if (!glyphCacheFile.empty() && !gfx_) ReadFilesAhead({glyphCacheFile, kRegularFont, kBoldFont});
+#endif
 }
 
 void UiSystem::ShutdownGraphics() {

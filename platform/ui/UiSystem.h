@@ -98,12 +98,18 @@ class UiSystem : public Subsystem {
   /// Draws the interface over what is on the framebuffer now. Call with the GL context current
   /// (the renderer's overlay); the first call sets up Dear ImGui and the fonts.
   void Draw(int width, int height);
+  /// Sets up Dear ImGui, its shaders and the font texture now, with the GL context current; the
+  /// first Draw does it otherwise. Nothing when it is done already.
+  void SetUpGraphics();
   /// Frees the GL objects of the drawing. Call while the GL context still exists; the destructor
   /// does it too if it has not been done.
   void ShutdownGraphics();
   /// Where the baked glyphs are kept between runs (set before the first Draw); empty: baked at
   /// every start. A damaged or outdated file is baked again and written over.
   std::string glyphCacheFile;
+  /// Starts reading the glyph cache and the font files on other threads for the first Draw; the
+  /// app calls it (after setting glyphCacheFile) before it opens its window.
+  void ReadFontsAhead();
 
   // Advert card -----------------------------------------------------------------------------
   /// Where the house advert card comes from, and how it is closed. In a build with the ads module

@@ -236,3 +236,27 @@ TEST(AudioOpenAL, APlayingHornIsHeardAndPauseSilencesIt) {
   rms();
   EXPECT_LT(rms(), 1);
 }
+
+// The default device opens on another thread while the game starts: a source played at once,
+// before it is known to be open, gets its voice on it all the same.
+TEST(AudioOpenAL, TheDeviceOpenedMeanwhileVoicesWhatPlaysAtOnce) {
+  setenv("ALSOFT_DRIVERS", "null", 0);  // the library's silent output device, where none is set
+  cd::Log::Clear();
+  cd::EngineRunner engine;
+  auto audio = Audio::Create(false);
+  audio->Attach(engine);
+  AudioSource* horn = engine.CreateObject("Horn")->AddComponent<AudioSource>();
+  horn->clip = AudioClip::Make("horn", 1);
+  horn->Play();
+  engine.Frame(kStep);
+  if (audio->IsSilent()) {
+    // No device here: said once, and the game goes on with the silent states.
+    EXPECT_EQ(cd::Log::Count(cd::LogLevel::Error, "the game runs without sound"), 1);
+    EXPECT_TRUE(horn->IsPlaying());
+    return;
+  }
+  EXPECT_EQ(audio->VoiceCount(), 1u);
+  EXPECT_EQ(audio->BufferBytes(), horn->clip->Samples().size() * sizeof(int16_t));
+  EXPECT_TRUE(horn->IsPlaying());
+  EXPECT_EQ(cd::Log::Count(cd::LogLevel::Error, "sound"), 0);
+}

@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <future>
+#include <map>
 #include <sstream>
-#include <unistd.h>
 
 #include "fuzz/FuzzKinds.h"
 #include "platform/app_platform/Files.h"
@@ -31,6 +31,66 @@ const char* const kGood = R"({
                                          "target": "/Road/Lane" } ],
       "children": [ { "name": "Marker" } ] } ]
 })";
+
+// A scene prepared on a loading thread, as the runner prepares its first scene.
+cd::PreparedScene PrepareElsewhere(std::string_view json, const std::string& file) {
+  return std::async(std::launch::async, [&] { return cd::PrepareSceneText(json, file); }).get();
+}
+
+// What a scene built: every object with its place and state, every component with its plain
+// settings and where its references lead.
+std::string Describe(const cd::GameObject& o) {
+  std::ostringstream out;
+  const cd::Vec3 p = o.LocalPosition();
+  out << o.Path() << " tag=" << o.tag << " layer=" << o.layer << " active=" << o.ActiveSelf()
+      << " at " << p.x << "," << p.y << "," << p.z << "\n";
+  for (const auto& c : o.Components()) {
+    out << "  " << c->type().name;
+    for (const cd::FieldInfo& f : c->type().fields) {
+      if (f.isList) continue;
+      const void* at = f.addr(c.get());
+      out << " " << f.name << "=";
+      switch (f.kind) {
+        case cd::FieldKind::Bool:
+          out << *static_cast<const bool*>(at);
+          break;
+        case cd::FieldKind::Int:
+        case cd::FieldKind::Enum:
+          out << *static_cast<const int32_t*>(at);
+          break;
+        case cd::FieldKind::Float:
+          out << *static_cast<const float*>(at);
+          break;
+        case cd::FieldKind::String:
+          out << *static_cast<const std::string*>(at);
+          break;
+        case cd::FieldKind::Object:
+        case cd::FieldKind::Component: {
+          const cd::Handled* h = cd::Handled::Resolve(static_cast<const cd::RefBase*>(at)->handle);
+          if (!h)
+            out << "none";
+          else if (f.kind == cd::FieldKind::Object)
+            out << static_cast<const cd::GameObject*>(h)->Path();
+          else
+            out << static_cast<const cd::Component*>(h)->gameObject().Path();
+          break;
+        }
+        default:
+          out << "?";
+          break;
+      }
+    }
+    out << "\n";
+  }
+  for (const cd::GameObject* child : o.Children()) out << Describe(*child);
+  return out.str();
+}
+std::string Describe(const cd::Engine& engine) {
+  std::string s;
+  for (const cd::GameObject* r : engine.Roots()) s += Describe(*r);
+  for (const cd::GameObject* t : engine.Templates()) s += "template " + Describe(*t);
+  return s;
+}
 
 }  // namespace
 
@@ -161,7 +221,38 @@ TEST(SceneFile, ABrokenFileIsRefusedWithItsNamePlaceAndWhatWasExpected) {
     EXPECT_FALSE(cd::LoadSceneText(engine, c.json, "bad.json", error)) << c.json;
     EXPECT_EQ(error, std::string("bad.json: ") + c.message) << c.json;
     EXPECT_EQ(engine.ObjectCount(), 0u) << "a refused file builds nothing: " << c.json;
+    // Prepared on a loading thread, the file is refused with the same message, when it is built.
+    cd::PreparedScene ahead = PrepareElsewhere(c.json, "bad.json");
+    cd::EngineRunner later;
+    std::string laterError;
+    EXPECT_FALSE(cd::BuildScene(later, ahead, laterError)) << c.json;
+    EXPECT_EQ(laterError, error) << c.json;
+    EXPECT_EQ(later.ObjectCount(), 0u) << c.json;
   }
+}
+
+TEST(SceneFile, APreparedSceneBuildsWhatALoadBuildsAndOnlyOnce) {
+  cd::EngineRunner direct, ahead;
+  std::string error;
+  ASSERT_TRUE(cd::LoadSceneText(direct, kGood, "good.json", error)) << error;
+  cd::PreparedScene scene = PrepareElsewhere(kGood, "good.json");
+  ASSERT_TRUE(scene.Ok()) << scene.Error();
+  ASSERT_TRUE(cd::BuildScene(ahead, scene, error)) << error;
+  EXPECT_NE(Describe(direct).find("/Road/Lane"), std::string::npos);
+  EXPECT_EQ(Describe(ahead), Describe(direct));
+  EXPECT_EQ(ahead.FindPath("/Road")->GetComponent<FuzzEverything>()->asset->label, "big");
+
+  // Used up: a second build is refused and adds nothing.
+  const size_t objects = ahead.ObjectCount();
+  EXPECT_FALSE(scene.Ok());
+  EXPECT_FALSE(cd::BuildScene(ahead, scene, error));
+  EXPECT_EQ(error, "good.json: built already");
+  EXPECT_EQ(ahead.ObjectCount(), objects);
+
+  // A file that cannot be read is refused as LoadSceneFile refuses it.
+  cd::PreparedScene missing = cd::PrepareSceneFile("/nonexistent/level.json");
+  EXPECT_FALSE(cd::BuildScene(ahead, missing, error));
+  EXPECT_EQ(error, "/nonexistent/level.json: cannot be read");
 }
 
 TEST(SceneFile, RepeatedNamesLoadWhileNothingReferencesThem) {

@@ -1135,5 +1135,32 @@ TEST(RenderScreenshot, BadPathIsReportedNotFatal) {
   EXPECT_FALSE(WritePng("x.png", 4, 4, {}));
 }
 
+// Set-up work handed to the next frame runs once, after the scene's draws and before the
+// overlays, and what it does to the GL state (a texture bound, the unpack alignment) leaves the
+// picture as it is.
+TEST_F(RenderPicture, SetUpWorkRunsOnceInTheNextFrameBeforeTheOverlays) {
+  AddCamera(Vec3(0, 9, -9), Vec3(0, 0, 1));
+  AddSun(Vec3(1, -1, 0), ShadowMode::Soft);
+  AddMesh("Crate", Mesh::Box(Vec3(2, 2, 2)), {Material::Make({0.8f, 0.6f, 0.3f, 1})},
+          Vec3(0, 1, 1));
+  std::vector<std::string> order;
+  renderer_->AddOverlay([&](int, int) { order.push_back("overlay"); });
+  Draw(1);
+  const std::vector<uint8_t> before = pixels_;
+  GLuint texture = 0;
+  renderer_->SetUpDuringNextFrame([&] {
+    order.push_back("set-up");
+    glGenTextures(1, &texture);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  });
+  Draw(2);
+  EXPECT_EQ(order, (std::vector<std::string>{"overlay", "set-up", "overlay", "overlay"}));
+  EXPECT_EQ(pixels_, before);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glDeleteTextures(1, &texture);
+}
+
 }  // namespace
 }  // namespace cd

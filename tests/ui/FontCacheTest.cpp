@@ -123,4 +123,29 @@ TEST_F(FontCacheTest, TheKeyFollowsTheFontFilesAndTheRecipe) {
   EXPECT_NE(FontBakeKey({font}, "sizes 18 28"), k);
 }
 
+TEST_F(FontCacheTest, FilesReadAheadAreTheFilesAsTheyWereAndAreTakenOnce) {
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(SaveFontAtlas(file, 42, baked));
+  const std::string font = (dir / "a.ttf").string();
+  const std::string missing = (dir / "none.ttf").string();
+  std::ofstream(font) << "one font";
+  const uint64_t key = FontBakeKey({font, missing}, "r");
+
+  ReadFilesAhead({file, font, missing});
+  ReadFilesAhead({font});  // asked twice: still one read, taken once
+  ImFontAtlas atlas;
+  std::vector<uint8_t> pixels;
+  ASSERT_TRUE(LoadFontAtlas(file, 42, atlas, pixels));
+  EXPECT_EQ(atlas.Fonts.Size, baked.Fonts.Size);
+  EXPECT_EQ(pixels.size(), size_t(baked.TexWidth) * size_t(baked.TexHeight));
+  EXPECT_EQ(FontBakeKey({font, missing}, "r"), key);  // a missing file counts as empty still
+
+  // Once taken, the next read is of the disk again: a changed file is seen.
+  std::ofstream(font) << "one font, changed";
+  EXPECT_NE(FontBakeKey({font, missing}, "r"), key);
+  Write("not a glyph cache");
+  EXPECT_FALSE(LoadFontAtlas(file, 42, atlas, pixels));
+  EXPECT_EQ(Log::Count(LogLevel::Error, "is damaged"), 1);
+}
+
 }  // namespace
