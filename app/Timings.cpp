@@ -71,6 +71,9 @@ double PeakRssMb() {
 double RssMb() {
   return StatusMb("VmRSS:");
 }
+double FileRssMb() {
+  return StatusMb("RssFile:");
+}
 
 void Timings::PrintEnd(const std::vector<std::pair<std::string, double>>& memoryMb) {
   if (!enabled) return;

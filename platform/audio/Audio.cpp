@@ -4,8 +4,11 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/core/Log.h"
 
@@ -88,14 +91,31 @@ std::unique_ptr<Audio> Audio::CreateSilent() {
   return std::unique_ptr<Audio>(new Audio);
 }
 
+namespace {
+// Resident bytes of this process, from the second field of /proc/self/statm; 0 where unknown.
+size_t ResidentBytes() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  unsigned long size = 0, resident = 0;
+  const bool read = std::fscanf(f, "%lu %lu", &size, &resident) == 2;
+  std::fclose(f);
+  const long page = sysconf(_SC_PAGESIZE);
+  return read && page > 0 ? size_t(resident) * size_t(page) : 0;
+}
+}  // namespace
+
 std::unique_ptr<Audio> Audio::Create(bool headless) {
   if (headless) return CreateSilent();
+  const size_t residentBefore = ResidentBytes();
   ALCdevice* device = alcOpenDevice(nullptr);
   if (!device) {
     Log::Error("No sound device could be opened; the game runs without sound.");
     return CreateSilent();
   }
-  ALCcontext* context = alcCreateContext(device, nullptr);
+  // No effect sends: the game uses no reverb or other effects, and each of the mixer's voices
+  // would keep filter state for every send (about 0.8 MB here).
+  const ALCint attrs[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+  ALCcontext* context = alcCreateContext(device, attrs);
   if (!context || !alcMakeContextCurrent(context)) {
     if (context) alcDestroyContext(context);
     alcCloseDevice(device);
@@ -106,6 +126,9 @@ std::unique_ptr<Audio> Audio::Create(bool headless) {
   audio->al_ = std::make_unique<OpenAL>();
   audio->al_->device = device;
   audio->al_->context = context;
+  const size_t residentAfter = ResidentBytes();
+  if (residentBefore && residentAfter > residentBefore)
+    audio->mixerBytes_ = residentAfter - residentBefore;
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   return audio;
 }

@@ -212,6 +212,9 @@ void FontFilesPresent(bool& haveRegular, bool& haveBold) {
 }
 
 void LoadFonts(ImGuiIO& io, ImGuiPainter& p, bool haveRegular, bool haveBold) {
+  // The atlas as high as its glyphs, not rounded up to a power of two: the sizes below fill a
+  // little over half of the next power's rows, and the rest would be megabytes of empty texels.
+  io.Fonts->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
   for (float size : kFontSizes) {
     ImFontConfig cfg;
     cfg.OversampleH = size < 40 ? 2 : 1;
@@ -232,7 +235,7 @@ void LoadFonts(ImGuiIO& io, ImGuiPainter& p, bool haveRegular, bool haveBold) {
 std::string Recipe() {
   std::string r = "sizes";
   for (float size : kFontSizes) r += " " + std::to_string(size);
-  r += "; oversample 2 below 40, snapped; ranges";
+  r += "; oversample 2 below 40, snapped, exact height; ranges";
   for (const ImWchar* c = kGlyphRanges; *c; ++c) r += " " + std::to_string(int(*c));
   return r;
 }
