@@ -74,6 +74,9 @@ double RssMb() {
 double FileRssMb() {
   return StatusMb("RssFile:");
 }
+double SharedRssMb() {
+  return StatusMb("RssShmem:");
+}
 
 void Timings::PrintEnd(const std::vector<std::pair<std::string, double>>& memoryMb) {
   if (!enabled) return;

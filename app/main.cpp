@@ -210,6 +210,10 @@ std::vector<std::pair<std::string, double>> MemoryReport(Game& game, double driv
   out.emplace_back("sound mixer", double(game.audio().MixerBytes()) / kMb);
   if (driverMb > 0) out.emplace_back("driver at start-up", driverMb);
   if (programMb > 0) out.emplace_back("program and libraries", programMb);
+  if (game.renderer()) {
+    out.emplace_back("UI shaders", double(game.ui().ProgramBytes()) / kMb);
+    out.emplace_back("shared with the display", SharedRssMb());
+  }
   return out;
 }
 

@@ -4,13 +4,11 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/core/Log.h"
+#include "platform/core/Resident.h"
 
 namespace cd {
 
@@ -90,19 +88,6 @@ struct Audio::OpenAL {
 std::unique_ptr<Audio> Audio::CreateSilent() {
   return std::unique_ptr<Audio>(new Audio);
 }
-
-namespace {
-// Resident bytes of this process, from the second field of /proc/self/statm; 0 where unknown.
-size_t ResidentBytes() {
-  std::FILE* f = std::fopen("/proc/self/statm", "r");
-  if (!f) return 0;
-  unsigned long size = 0, resident = 0;
-  const bool read = std::fscanf(f, "%lu %lu", &size, &resident) == 2;
-  std::fclose(f);
-  const long page = sysconf(_SC_PAGESIZE);
-  return read && page > 0 ? size_t(resident) * size_t(page) : 0;
-}
-}  // namespace
 
 std::unique_ptr<Audio> Audio::Create(bool headless) {
   if (headless) return CreateSilent();

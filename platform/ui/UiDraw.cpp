@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/Resident.h"
 #include "platform/ui/FontCache.h"
 #include "platform/ui/ImGuiGl.h"
 #include "platform/ui/UiSystem.h"
@@ -185,6 +186,7 @@ struct UiSystem::Graphics {
   bool ready = false;
   bool failed = false;
   unsigned fontTexture = 0;  // ours, one byte per texel; 0 while the backend's own is in use
+  size_t programBytes = 0;
 };
 
 // Here, where Graphics is a complete type.
@@ -197,6 +199,10 @@ UiSystem::~UiSystem() {
   ShutdownGraphics();
   engine_.RemoveSubsystem(this);
   if (engine_.Get<UiSystem>() == this) engine_.Provide<UiSystem>(nullptr);
+}
+
+size_t UiSystem::ProgramBytes() const {
+  return gfx_ ? gfx_->programBytes : 0;
 }
 
 namespace {
@@ -244,10 +250,15 @@ std::string Recipe() {
 // a texel and keep both copies in memory beside its texture: about 70 MB at the sizes above,
 // against 16 MB this way, and the atlas is freed once uploaded. Without the renderer's module the
 // backend's own texture is kept. Returns our texture, or 0 when the backend's is in use.
-unsigned LoadFontTexture(ImGuiIO& io, ImGuiPainter& p, const std::string& cacheFile) {
+unsigned LoadFontTexture(ImGuiIO& io, ImGuiPainter& p, const std::string& cacheFile,
+                         size_t& programBytes) {
 #ifdef CD_UI_WITH_RENDER
   // The backend's shader and buffers, and its texture of an atlas still empty (a few KB).
+  const size_t residentBefore = ResidentBytes();
   ImGui_ImplOpenGL3_CreateDeviceObjects();
+  const size_t residentAfter = ResidentBytes();
+  if (residentBefore && residentAfter > residentBefore)
+    programBytes = residentAfter - residentBefore;
   ImGui_ImplOpenGL3_DestroyFontsTexture();
   io.Fonts->Clear();
   unsigned char* pixels = nullptr;
@@ -287,6 +298,7 @@ unsigned LoadFontTexture(ImGuiIO& io, ImGuiPainter& p, const std::string& cacheF
   return 0;
 #else
   (void)cacheFile;
+  (void)programBytes;
   bool haveRegular = false, haveBold = false;
   FontFilesPresent(haveRegular, haveBold);
   LoadFonts(io, p, haveRegular, haveBold);
@@ -319,7 +331,8 @@ void UiSystem::Draw(int width, int height) {
       Log::Error("UI drawing is off: the OpenGL backend of Dear ImGui did not start.");
       gfx_->failed = true;
     } else {
-      gfx_->fontTexture = LoadFontTexture(io, gfx_->painter, glyphCacheFile);
+      gfx_->fontTexture =
+          LoadFontTexture(io, gfx_->painter, glyphCacheFile, gfx_->programBytes);
       gfx_->ready = true;
     }
   }

@@ -122,6 +122,10 @@ class UiSystem : public Subsystem {
 
   Engine& engine() const { return engine_; }
 
+  /// What compiling the drawing backend's shaders added to the resident memory (with a software
+  /// rasteriser, the driver's compiled program), measured around it; 0 before the first draw.
+  size_t ProgramBytes() const;
+
   // Subsystem -------------------------------------------------------------------------------
   void EndFrame() override;
   void SceneUnloading() override;
