@@ -91,7 +91,7 @@ std::unique_ptr<Audio> Audio::CreateSilent() {
 
 std::unique_ptr<Audio> Audio::Create(bool headless) {
   if (headless) return CreateSilent();
-  const size_t residentBefore = ResidentBytes();
+  const size_t residentBefore = PrivateResidentBytes();
   ALCdevice* device = alcOpenDevice(nullptr);
   if (!device) {
     Log::Error("No sound device could be opened; the game runs without sound.");
@@ -111,7 +111,7 @@ std::unique_ptr<Audio> Audio::Create(bool headless) {
   audio->al_ = std::make_unique<OpenAL>();
   audio->al_->device = device;
   audio->al_->context = context;
-  const size_t residentAfter = ResidentBytes();
+  const size_t residentAfter = PrivateResidentBytes();
   if (residentBefore && residentAfter > residentBefore)
     audio->mixerBytes_ = residentAfter - residentBefore;
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
