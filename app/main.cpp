@@ -211,7 +211,9 @@ std::vector<std::pair<std::string, double>> MemoryReport(Game& game, double driv
   if (driverMb > 0) out.emplace_back("driver at start-up", driverMb);
   if (programMb > 0) out.emplace_back("program and libraries", programMb);
   if (game.renderer()) {
-    out.emplace_back("UI shaders", double(game.ui().ProgramBytes()) / kMb);
+    // Where they are the first the driver compiles (its programs came from the cache), this
+    // holds the start of the driver's compiler too: a few MB with llvmpipe.
+    out.emplace_back("UI shaders and compiler start", double(game.ui().ProgramBytes()) / kMb);
     out.emplace_back("shared with the display", SharedRssMb());
   }
   return out;

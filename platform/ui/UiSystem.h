@@ -122,8 +122,9 @@ class UiSystem : public Subsystem {
 
   Engine& engine() const { return engine_; }
 
-  /// What compiling the drawing backend's shaders added to the resident memory (with a software
-  /// rasteriser, the driver's compiled program), measured around it; 0 before the first draw.
+  /// What compiling the drawing backend's shaders added to the resident memory, measured around
+  /// it (the driver's compiled program, and its compiler's start where these are the first shaders
+  /// it compiles); 0 before the first draw.
   size_t ProgramBytes() const;
 
   // Subsystem -------------------------------------------------------------------------------
