@@ -71,6 +71,12 @@ double PeakRssMb() {
 double RssMb() {
   return StatusMb("VmRSS:");
 }
+double FileRssMb() {
+  return StatusMb("RssFile:");
+}
+double SharedRssMb() {
+  return StatusMb("RssShmem:");
+}
 
 void Timings::PrintEnd(const std::vector<std::pair<std::string, double>>& memoryMb) {
   if (!enabled) return;

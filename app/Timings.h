@@ -38,3 +38,9 @@ class Timings {
 /// Peak and current resident memory of this process in MB (VmHWM, VmRSS); 0 where unknown.
 double PeakRssMb();
 double RssMb();
+/// Resident pages mapped from files (the program's and its libraries' code and read-only data),
+/// in MB (RssFile); 0 where unknown.
+double FileRssMb();
+/// Resident pages shared with other processes (with X, the window's picture handed to the
+/// server), in MB (RssShmem); 0 where unknown.
+double SharedRssMb();

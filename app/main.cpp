@@ -192,7 +192,10 @@ void Apply(const TimedEvent& e, Game& game, std::vector<int>& keysUp) {
 // What the big holders of memory say they hold, for --timings. `driverMb` is what opening the
 // window and the renderer added to the resident memory (the GL driver's own start: with llvmpipe,
 // LLVM's code and its threads), measured around it.
-std::vector<std::pair<std::string, double>> MemoryReport(Game& game, double driverMb) {
+// `programMb`: the program's and its libraries' resident code and data from files before the
+// window opened.
+std::vector<std::pair<std::string, double>> MemoryReport(Game& game, double driverMb,
+                                                         double programMb) {
   constexpr double kMb = 1024.0 * 1024.0;
   std::vector<std::pair<std::string, double>> out;
   if (const cd::Renderer* r = game.renderer()) {
@@ -204,7 +207,15 @@ std::vector<std::pair<std::string, double>> MemoryReport(Game& game, double driv
     out.emplace_back("framebuffers", double(m.framebuffers) / kMb);
   }
   out.emplace_back("sound", double(game.audio().BufferBytes()) / kMb);
+  out.emplace_back("sound mixer", double(game.audio().MixerBytes()) / kMb);
   if (driverMb > 0) out.emplace_back("driver at start-up", driverMb);
+  if (programMb > 0) out.emplace_back("program and libraries", programMb);
+  if (game.renderer()) {
+    // Where they are the first the driver compiles (its programs came from the cache), this
+    // holds the start of the driver's compiler too: a few MB with llvmpipe.
+    out.emplace_back("UI shaders and compiler start", double(game.ui().ProgramBytes()) / kMb);
+    out.emplace_back("shared with the display", SharedRssMb());
+  }
   return out;
 }
 
@@ -267,13 +278,14 @@ int main(int argc, char** argv) {
     if (opt.scene == 0) opt.scene = PooledHighwayScene(levels);
   }
   const bool screenshot = !opt.screenshot.empty();
-  double driverMb = 0;
+  double driverMb = 0, programMb = 0;
   if (!opt.headless || screenshot) {
     // The scene's file is read and its sounds and meshes made meanwhile.
     game.PrepareSceneAhead(opt.scene);
     // A screenshot needs no screen: SDL's offscreen driver renders the same pixels.
     if (screenshot && !HasDisplay()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     const double rssBefore = timings.enabled ? RssMb() : 0;
+    if (timings.enabled) programMb = FileRssMb();
     if (!game.OpenDisplay(/*hidden=*/screenshot, opt.width, opt.height)) {
       std::fprintf(stderr, "citydrive: no OpenGL window could be opened\n");
       return 1;
@@ -391,7 +403,7 @@ int main(int argc, char** argv) {
           s.staticBatches, s.staticObjects, s.dynamicObjects, s.culled, s.occluded, s.prepareMs,
           s.cpuMs);
     }
-    timings.PrintEnd(MemoryReport(game, driverMb));
+    timings.PrintEnd(MemoryReport(game, driverMb, programMb));
   }
   engine.Shutdown();
   if (!opt.dumpFile.empty() && !WriteDump(opt.dumpFile, engine, game.store())) {

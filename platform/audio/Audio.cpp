@@ -3,12 +3,14 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <cmath>
 #include <future>
 
 #include "platform/core/Log.h"
+#include "platform/core/Resident.h"
 
 namespace cd {
 
@@ -38,6 +40,7 @@ struct Audio::OpenAL {
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
   LPALCRENDERSAMPLESSOFT render = nullptr;  // loopback only
+  size_t mixerBytes = 0;  // what creating the context added to the process's own memory
   std::vector<Buffer> buffers;
 
   // More than one service may live at once (tests); every call goes to this one's context.
@@ -97,12 +100,16 @@ struct Audio::Opening {
 };
 
 std::unique_ptr<Audio::OpenAL> Audio::OpenDevice() {
+  const size_t residentBefore = PrivateResidentBytes();
   ALCdevice* device = alcOpenDevice(nullptr);
   if (!device) {
     Log::Error("No sound device could be opened; the game runs without sound.");
     return nullptr;
   }
-  ALCcontext* context = alcCreateContext(device, nullptr);
+  // No effect sends: the game uses no reverb or other effects, and each of the mixer's voices
+  // would keep filter state for every send (about 0.8 MB here).
+  const ALCint attrs[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+  ALCcontext* context = alcCreateContext(device, attrs);
   if (!context || !alcMakeContextCurrent(context)) {
     if (context) alcDestroyContext(context);
     alcCloseDevice(device);
@@ -112,6 +119,8 @@ std::unique_ptr<Audio::OpenAL> Audio::OpenDevice() {
   auto al = std::make_unique<OpenAL>();
   al->device = device;
   al->context = context;
+  const size_t residentAfter = PrivateResidentBytes();
+  if (residentBefore && residentAfter > residentBefore) al->mixerBytes = residentAfter - residentBefore;
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   return al;
 }
@@ -365,6 +374,11 @@ void Audio::Shutdown() {
 size_t Audio::BufferBytes() const {
   Settle();
   return al_ ? al_->Bytes() : 0;
+}
+
+size_t Audio::MixerBytes() const {
+  Settle();
+  return al_ ? al_->mixerBytes : 0;
 }
 
 }  // namespace cd

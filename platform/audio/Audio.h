@@ -62,6 +62,10 @@ class Audio : public Subsystem {
   size_t VoiceCount() const { return voices_.size(); }
   /// Bytes of sound the device holds: one buffer of samples per clip in use.
   size_t BufferBytes() const;
+  /// What opening the device and its mixer added to the process's own resident memory (the
+  /// mixer's voices and buffers; not the library's code), measured around it; 0 without a device
+  /// or where it cannot be read.
+  size_t MixerBytes() const;
   /// Loopback only: mixes `frames` stereo frames of 16-bit samples into `out` (2 × frames
   /// values). False on any other backend.
   bool RenderLoopback(int16_t* out, int frames);

@@ -152,10 +152,21 @@ struct OpenPair {
   float impulse = 0;
 };
 
+// Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms, written through
+// at start (4.4 MB resident), far more than the pairs a level has near each other at once. Pairs
+// beyond the pools come from the heap, so a crowded moment costs a little allocation, never a
+// lost contact.
+btDefaultCollisionConstructionInfo PoolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 256;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  return info;
+}
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{PoolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

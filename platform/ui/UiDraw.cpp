@@ -7,19 +7,23 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/Resident.h"
 #include "platform/ui/FontCache.h"
 #include "platform/ui/ImGuiGl.h"
 #include "platform/ui/UiSystem.h"
 #ifdef CD_UI_WITH_RENDER
 #include "platform/app_platform/Display.h"
 #include "platform/render/CoverageTexture.h"
+#include "platform/render/OverlayDraw.h"
 #endif
 
 namespace cd {
@@ -185,6 +189,11 @@ struct UiSystem::Graphics {
   bool ready = false;
   bool failed = false;
   unsigned fontTexture = 0;  // ours, one byte per texel; 0 while the backend's own is in use
+  size_t programBytes = 0;
+#ifdef CD_UI_WITH_RENDER
+  std::unique_ptr<OverlayDraw> overlay;  // our drawing; null while the backend draws
+  std::vector<OverlayCommand> commands;  // one draw list's, kept from frame to frame
+#endif
 };
 
 // Here, where Graphics is a complete type.
@@ -197,6 +206,10 @@ UiSystem::~UiSystem() {
   ShutdownGraphics();
   engine_.RemoveSubsystem(this);
   if (engine_.Get<UiSystem>() == this) engine_.Provide<UiSystem>(nullptr);
+}
+
+size_t UiSystem::ProgramBytes() const {
+  return gfx_ ? gfx_->programBytes : 0;
 }
 
 namespace {
@@ -212,6 +225,9 @@ void FontFilesPresent(bool& haveRegular, bool& haveBold) {
 }
 
 void LoadFonts(ImGuiIO& io, ImGuiPainter& p, bool haveRegular, bool haveBold) {
+  // The atlas as high as its glyphs, not rounded up to a power of two: the sizes below fill a
+  // little over half of the next power's rows, and the rest would be megabytes of empty texels.
+  io.Fonts->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
   for (float size : kFontSizes) {
     ImFontConfig cfg;
     cfg.OversampleH = size < 40 ? 2 : 1;
@@ -232,7 +248,7 @@ void LoadFonts(ImGuiIO& io, ImGuiPainter& p, bool haveRegular, bool haveBold) {
 std::string Recipe() {
   std::string r = "sizes";
   for (float size : kFontSizes) r += " " + std::to_string(size);
-  r += "; oversample 2 below 40, snapped; ranges";
+  r += "; oversample 2 below 40, snapped, exact height; ranges";
   for (const ImWchar* c = kGlyphRanges; *c; ++c) r += " " + std::to_string(int(*c));
   return r;
 }
@@ -240,12 +256,21 @@ std::string Recipe() {
 // The glyphs as one byte of coverage per texel. The backend would convert the atlas to four bytes
 // a texel and keep both copies in memory beside its texture: about 70 MB at the sizes above,
 // against 16 MB this way, and the atlas is freed once uploaded. Without the renderer's module the
-// backend's own texture is kept. Returns our texture, or 0 when the backend's is in use.
-unsigned LoadFontTexture(ImGuiIO& io, ImGuiPainter& p, const std::string& cacheFile) {
+// backend's own texture is kept. Returns our texture, or 0 when the backend's is in use. With
+// `backend` false (our own drawing) nothing of the backend is made, and 0 means no texture and
+// no fonts: the caller turns to the backend.
+unsigned LoadFontTexture(ImGuiIO& io, ImGuiPainter& p, const std::string& cacheFile,
+                         size_t& programBytes, bool backend) {
 #ifdef CD_UI_WITH_RENDER
-  // The backend's shader and buffers, and its texture of an atlas still empty (a few KB).
-  ImGui_ImplOpenGL3_CreateDeviceObjects();
-  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  if (backend) {
+    // The backend's shader and buffers, and its texture of an atlas still empty (a few KB).
+    const size_t residentBefore = ResidentBytes();
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    const size_t residentAfter = ResidentBytes();
+    if (residentBefore && residentAfter > residentBefore)
+      programBytes = residentAfter - residentBefore;
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+  }
   io.Fonts->Clear();
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
@@ -274,6 +299,12 @@ unsigned LoadFontTexture(ImGuiIO& io, ImGuiPainter& p, const std::string& cacheF
     io.Fonts->ClearTexData();
     return tex;
   }
+  if (!backend) {
+    io.Fonts->Clear();
+    p.regular.clear();
+    p.bold.clear();
+    return 0;
+  }
   if (!cached.empty()) {  // the backend bakes from the font files; ours came from the cache
     io.Fonts->Clear();
     p.regular.clear();
@@ -284,12 +315,57 @@ unsigned LoadFontTexture(ImGuiIO& io, ImGuiPainter& p, const std::string& cacheF
   return 0;
 #else
   (void)cacheFile;
+  (void)programBytes;
+  (void)backend;
   bool haveRegular = false, haveBold = false;
   FontFilesPresent(haveRegular, haveBold);
   LoadFonts(io, p, haveRegular, haveBold);
   return 0;
 #endif
 }
+
+#ifdef CD_UI_WITH_RENDER
+static_assert(sizeof(ImDrawVert) == sizeof(OverlayVertex) &&
+                  offsetof(ImDrawVert, pos) == offsetof(OverlayVertex, x) &&
+                  offsetof(ImDrawVert, uv) == offsetof(OverlayVertex, u) &&
+                  offsetof(ImDrawVert, col) == offsetof(OverlayVertex, rgba),
+              "the UI library's vertices are drawn as they are");
+static_assert(sizeof(ImDrawIdx) == sizeof(uint16_t), "16-bit indices");
+
+// Every draw list of the frame through our program, clipped as the library asks.
+void DrawLists(OverlayDraw& overlay, std::vector<OverlayCommand>& commands, const ImDrawData& d,
+               int width, int height) {
+  const ImVec2 off = d.DisplayPos, scale = d.FramebufferScale;
+  for (int n = 0; n < d.CmdListsCount; ++n) {
+    const ImDrawList& list = *d.CmdLists[n];
+    const auto* vertices = reinterpret_cast<const OverlayVertex*>(list.VtxBuffer.Data);
+    const auto flush = [&] {
+      overlay.Draw(width, height, vertices, size_t(list.VtxBuffer.Size), list.IdxBuffer.Data,
+                   size_t(list.IdxBuffer.Size), commands.data(), commands.size());
+      commands.clear();
+    };
+    commands.clear();
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+      if (cmd.UserCallback) {  // the game sets none; kept in order should one come
+        flush();
+        if (cmd.UserCallback != ImDrawCallback_ResetRenderState) cmd.UserCallback(&list, &cmd);
+        continue;
+      }
+      OverlayCommand c;
+      c.texture = unsigned(reinterpret_cast<intptr_t>(cmd.GetTexID()));
+      c.clip[0] = (cmd.ClipRect.x - off.x) * scale.x;
+      c.clip[1] = (cmd.ClipRect.y - off.y) * scale.y;
+      c.clip[2] = (cmd.ClipRect.z - off.x) * scale.x;
+      c.clip[3] = (cmd.ClipRect.w - off.y) * scale.y;
+      c.indexCount = cmd.ElemCount;
+      c.firstIndex = cmd.IdxOffset;
+      c.firstVertex = cmd.VtxOffset;
+      commands.push_back(c);
+    }
+    flush();
+  }
+}
+#endif
 
 }  // namespace
 
@@ -308,14 +384,35 @@ void UiSystem::SetUpGraphics() {
 #else
     const char* glsl = "#version 330 core";
 #endif
-    if (!StartImGuiGl(glsl)) {
+#ifdef CD_UI_WITH_RENDER
+    // Our own program and the one-byte atlas; the backend only where either cannot be made.
+    auto overlay = std::make_unique<OverlayDraw>();
+    const size_t residentBefore = ResidentBytes();
+    if (overlay->Start()) {
+      const size_t residentAfter = ResidentBytes();
+      if (residentBefore && residentAfter > residentBefore)
+        gfx_->programBytes = residentAfter - residentBefore;
+      gfx_->fontTexture = LoadFontTexture(io, gfx_->painter, glyphCacheFile, gfx_->programBytes,
+                                          /*backend=*/false);
+      if (gfx_->fontTexture) {
+        gfx_->overlay = std::move(overlay);
+        io.BackendRendererName = "citydrive_overlay";
+        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+        gfx_->ready = true;
+      }
+    }
+#endif
+    if (gfx_->ready) {
+      // drawn by our program
+    } else if (!StartImGuiGl(glsl)) {
       bool haveRegular = false, haveBold = false;
       FontFilesPresent(haveRegular, haveBold);
       LoadFonts(io, gfx_->painter, haveRegular, haveBold);
       Log::Error("UI drawing is off: the OpenGL backend of Dear ImGui did not start.");
       gfx_->failed = true;
     } else {
-      gfx_->fontTexture = LoadFontTexture(io, gfx_->painter, glyphCacheFile);
+      gfx_->fontTexture = LoadFontTexture(io, gfx_->painter, glyphCacheFile, gfx_->programBytes,
+                                          /*backend=*/true);
       gfx_->ready = true;
     }
   }
@@ -332,7 +429,11 @@ void UiSystem::Draw(int width, int height) {
   io.DisplayFramebufferScale = ImVec2(1, 1);
   const double step = engine_.time.realStep;
   io.DeltaTime = step > 0 ? float(step) : 1.f / 60.f;
+#ifdef CD_UI_WITH_RENDER
+  if (!gfx_->overlay) ImGui_ImplOpenGL3_NewFrame();
+#else
   ImGui_ImplOpenGL3_NewFrame();
+#endif
   ImGui::NewFrame();
   ImGui::SetNextWindowPos(ImVec2(0, 0));
   ImGui::SetNextWindowSize(io.DisplaySize);
@@ -393,6 +494,12 @@ void UiSystem::Draw(int width, int height) {
   ImGui::End();
   ImGui::PopStyleVar(2);
   ImGui::Render();
+#ifdef CD_UI_WITH_RENDER
+  if (gfx_->overlay) {
+    DrawLists(*gfx_->overlay, gfx_->commands, *ImGui::GetDrawData(), width, height);
+    return;
+  }
+#endif
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
@@ -406,9 +513,12 @@ void UiSystem::ReadFontsAhead() {
 void UiSystem::ShutdownGraphics() {
   if (!gfx_) return;
   ImGui::SetCurrentContext(gfx_->context);
-  if (gfx_->ready) ImGui_ImplOpenGL3_Shutdown();
 #ifdef CD_UI_WITH_RENDER
+  if (gfx_->ready && !gfx_->overlay) ImGui_ImplOpenGL3_Shutdown();
+  gfx_->overlay.reset();
   DeleteCoverageTexture(gfx_->fontTexture);
+#else
+  if (gfx_->ready) ImGui_ImplOpenGL3_Shutdown();
 #endif
   ImGui::DestroyContext(gfx_->context);
   gfx_.reset();

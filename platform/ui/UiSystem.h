@@ -128,6 +128,11 @@ class UiSystem : public Subsystem {
 
   Engine& engine() const { return engine_; }
 
+  /// What compiling the drawing backend's shaders added to the resident memory, measured around
+  /// it (the driver's compiled program, and its compiler's start where these are the first shaders
+  /// it compiles); 0 before the first draw.
+  size_t ProgramBytes() const;
+
   // Subsystem -------------------------------------------------------------------------------
   void EndFrame() override;
   void SceneUnloading() override;

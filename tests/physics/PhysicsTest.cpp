@@ -324,4 +324,15 @@ TEST_F(PhysicsTest, ObjectsLeaveTheWorldWhenDestroyed) {
   EXPECT_EQ(world.ObjectCount(), before);
 }
 
+// More touching pairs than Bullet's pools are made for: the extra ones come from the heap and
+// every ball still rests on the ground.
+TEST_F(PhysicsTest, MoreRestingPairsThanThePoolsHoldAllRest) {
+  Box("Ground", {0, -0.5f, 0}, {100, 1, 100});
+  std::vector<cd::Rigidbody*> balls;
+  for (int i = 0; i < 300; ++i)
+    balls.push_back(Ball("Ball", {float(i % 20) * 2.f - 19.f, 0.6f, float(i / 20) * 2.f - 15.f}));
+  Run(60);
+  for (cd::Rigidbody* b : balls) ASSERT_NEAR(b->gameObject().Position().y, 0.5f, 0.05f);
+}
+
 }  // namespace

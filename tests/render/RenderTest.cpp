@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "platform/render/CoverageTexture.h"
 #include "platform/render/ModelKit.h"
 #include "platform/render/Models.h"
+#include "platform/render/OverlayDraw.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Shader.h"
 
@@ -945,6 +947,62 @@ TEST(RenderOverlap, AShownWindowShowsTheSceneOneFrameLateUnderItsOwnInterface) {
     }
     std::filesystem::remove(shot);
   }
+}
+
+// The interface's triangles: each run takes its vertex colour times its texture, stays inside its
+// rectangle (also a run whose indices start at a later vertex), and the context's state is as
+// the overlay found it.
+TEST_F(RenderPicture, InterfaceRunsAreTintedClippedAndLeaveTheStateAsFound) {
+  OverlayDraw overlay;
+  ASSERT_TRUE(overlay.Start());
+  const uint8_t full = 255;
+  const unsigned white = MakeCoverageTexture(&full, 1, 1);  // samples as (1, 1, 1, 1)
+  ASSERT_NE(white, 0u);
+  const float w = float(display_->Width()), h = float(display_->Height());
+  auto quad = [&](uint32_t rgba) {  // the whole screen
+    return std::vector<OverlayVertex>{
+        {0, 0, 0, 0, rgba}, {w, 0, 1, 0, rgba}, {w, h, 1, 1, rgba}, {0, h, 0, 1, rgba}};
+  };
+  std::vector<OverlayVertex> vertices = quad(0xFF0000FFu);  // red, then blue from vertex 4
+  for (const OverlayVertex& v : quad(0xFFFF0000u)) vertices.push_back(v);
+  const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
+  OverlayCommand topLeft, bottomRight;
+  topLeft.texture = bottomRight.texture = white;
+  topLeft.indexCount = bottomRight.indexCount = 6;
+  std::copy_n(std::array<float, 4>{0, 0, w / 2, h / 2}.begin(), 4, topLeft.clip);
+  std::copy_n(std::array<float, 4>{w / 2, h / 2, w, h}.begin(), 4, bottomRight.clip);
+  bottomRight.firstVertex = 4;
+  const OverlayCommand commands[] = {topLeft, bottomRight};
+  GLint program = -1;
+  GLboolean depth = 0, blend = 1, scissor = 1;
+  const int id = renderer_->AddOverlay([&](int ow, int oh) {
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glUseProgram(0);
+    overlay.Draw(ow, oh, vertices.data(), vertices.size(), indices, 6, commands, 2);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    depth = glIsEnabled(GL_DEPTH_TEST);
+    blend = glIsEnabled(GL_BLEND);
+    scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+  });
+  Draw(1);
+  renderer_->RemoveOverlay(id);
+  DeleteCoverageTexture(white);
+  EXPECT_EQ(program, 0);
+  EXPECT_TRUE(depth);
+  EXPECT_FALSE(blend);
+  EXPECT_FALSE(scissor);
+  const Rgb red = At(w_ / 4, h_ / 4), blue = At(w_ * 3 / 4, h_ * 3 / 4);  // rows from the top
+  EXPECT_GT(red.r, 0.95f);
+  EXPECT_LT(red.b, 0.05f);
+  EXPECT_GT(blue.b, 0.95f);
+  EXPECT_LT(blue.r, 0.05f);
+  for (const Rgb outside : {At(w_ * 3 / 4, h_ / 4), At(w_ / 4, h_ * 3 / 4)})
+    EXPECT_FALSE((outside.r > 0.95f && outside.b < 0.05f) ||
+                 (outside.b > 0.95f && outside.r < 0.05f))
+        << "nothing drawn outside the runs' rectangles";
 }
 
 // A CPU rasteriser gets the cheap edge pass and no anisotropic filtering; a GPU multisamples
