@@ -35,7 +35,8 @@ struct InputDriver : cd::DriverInput {
 
 }  // namespace
 
-Game::Game(const GameOptions& o) : vsync_(o.vsync), gles_(o.gles), dataDir_(o.dataDir) {
+Game::Game(const GameOptions& o)
+    : vsync_(o.vsync), gles_(o.gles), serialStart_(o.serialStart), dataDir_(o.dataDir) {
   engine.random.Seed(o.seed);
   mode_.headless = o.headless;
   engine.Provide(&mode_);
@@ -53,6 +54,7 @@ Game::Game(const GameOptions& o) : vsync_(o.vsync), gles_(o.gles), dataDir_(o.da
   engine.Provide<cd::DriverInput>(driver_.get());
   navigation_ = std::make_unique<cd::Navigation>(engine);
   audio_ = cd::Audio::Create(o.headless);
+  if (serialStart_) audio_->IsSilent();  // waits for the device to open
   audio_->Attach(engine);
   ui_ = std::make_unique<cd::UiSystem>(engine);
   static cd::ControlTypeSource controlType{[] { return int(cd::VehicleController::controlType); }};
@@ -90,6 +92,7 @@ void Game::PrepareSceneAhead(int index) {
     return scene;
   });
   ahead_ = std::move(ahead);
+  if (serialStart_) ahead_->scene.wait();
 }
 
 // The prepared scene is used once; its lines reach the log now, as they would have if it had
@@ -111,7 +114,7 @@ bool Game::OpenDisplay(bool hidden, int width, int height) {
   d.vsync = !hidden && vsync_;
   d.gles = gles_ || d.gles;  // a phone's build asks for ES whatever the runner says
   if (!dataDir_.empty()) ui_->glyphCacheFile = dataDir_ + "/glyph-cache.bin";
-  ui_->ReadFontsAhead();  // while the window opens
+  if (!serialStart_) ui_->ReadFontsAhead();  // while the window opens
   display_ = cd::Display::Open(d);
   if (!display_) return false;
   cd::RendererOptions r;

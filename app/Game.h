@@ -35,6 +35,10 @@ struct GameOptions {
   unsigned long long seed = 1;
   bool vsync = true;  // in a visible window
   bool gles = false;  // an OpenGL ES 3.0 context instead of desktop OpenGL 3.3 core
+  /// What the start does side by side (opening the sound device, reading the first scene and the
+  /// fonts while the window opens) done one step at a time instead, so that the memory each step
+  /// adds can be measured around it alone (--timings); slower to start.
+  bool serialStart = false;
 };
 
 class Game {
@@ -121,6 +125,7 @@ class Game {
   bool ok_ = true;
   bool vsync_ = true;
   bool gles_ = false;
+  bool serialStart_ = false;
   std::string dataDir_;
   std::string error_;
   std::string sceneFailure_;

@@ -12,7 +12,7 @@ const char* const kUsage =
     "                 [--screenshot FILE --frames N] [--check-levels] [--scene-file FILE]\n"
     "                 [--events FILE] [--dump FILE] [--levels DIR] [--log]\n"
     "                 [--size WIDTHxHEIGHT] [--timings] [--daily YYYY-MM-DD] [--gles]\n"
-    "                 [--dpi N] [--safe-area LEFT,TOP,RIGHT,BOTTOM]\n";
+    "                 [--dpi N] [--safe-area LEFT,TOP,RIGHT,BOTTOM] [--serial-start]\n";
 
 namespace {
 template <class T>
@@ -42,6 +42,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       o.autopilot = true;
     } else if (flag == "--timings") {
       o.timings = true;
+    } else if (flag == "--serial-start") {
+      o.serialStart = true;
     } else if (flag == "--gles") {
       o.gles = true;
     } else if (flag == "--check-levels") {

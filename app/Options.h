@@ -28,6 +28,7 @@ struct Options {
   float dpi = 0;          // screen density in pixels per inch; 0: unknown (160 is used)
   std::array<float, 4> safeArea{};  // insets left, top, right, bottom in pixels (a notch)
   bool gles = false;      // draw through an OpenGL ES 3.0 context, as a phone does
+  bool serialStart = false;  // start-up work done one step at a time (see GameOptions)
 };
 
 /// Parses argv. On a wrong argument returns false with `error` naming the flag and what it takes.

@@ -191,11 +191,13 @@ void Apply(const TimedEvent& e, Game& game, std::vector<int>& keysUp) {
 
 // What the big holders of memory say they hold, for --timings. `driverMb` is what opening the
 // window and the renderer added to the resident memory (the GL driver's own start: with llvmpipe,
-// LLVM's code and its threads), measured around it.
+// LLVM's code and its threads), measured around it. What is measured around a step of the start
+// (the sound mixer, the driver) is named only after a serial start: otherwise the work done beside
+// that step would land in its figure; both then count in "the rest".
 // `programMb`: the program's and its libraries' resident code and data from files before the
 // window opened.
 std::vector<std::pair<std::string, double>> MemoryReport(Game& game, double driverMb,
-                                                         double programMb) {
+                                                         double programMb, bool serialStart) {
   constexpr double kMb = 1024.0 * 1024.0;
   std::vector<std::pair<std::string, double>> out;
   if (const cd::Renderer* r = game.renderer()) {
@@ -207,8 +209,10 @@ std::vector<std::pair<std::string, double>> MemoryReport(Game& game, double driv
     out.emplace_back("framebuffers", double(m.framebuffers) / kMb);
   }
   out.emplace_back("sound", double(game.audio().BufferBytes()) / kMb);
-  out.emplace_back("sound mixer", double(game.audio().MixerBytes()) / kMb);
-  if (driverMb > 0) out.emplace_back("driver at start-up", driverMb);
+  if (serialStart) {
+    out.emplace_back("sound mixer", double(game.audio().MixerBytes()) / kMb);
+    if (driverMb > 0) out.emplace_back("driver at start-up", driverMb);
+  }
   if (programMb > 0) out.emplace_back("program and libraries", programMb);
   if (game.renderer()) {
     // Where they are the first the driver compiles (its programs came from the cache), this
@@ -259,6 +263,7 @@ int main(int argc, char** argv) {
   go.seed = opt.seed;
   go.vsync = !opt.timings;  // frame times measure the frame, not the wait for the screen
   go.gles = opt.gles;
+  go.serialStart = opt.serialStart;
   Game game(go);
   timings.Stage("services");
   if (!game.Ok()) {
@@ -403,7 +408,7 @@ int main(int argc, char** argv) {
           s.staticBatches, s.staticObjects, s.dynamicObjects, s.culled, s.occluded, s.prepareMs,
           s.cpuMs);
     }
-    timings.PrintEnd(MemoryReport(game, driverMb, programMb));
+    timings.PrintEnd(MemoryReport(game, driverMb, programMb, opt.serialStart));
   }
   engine.Shutdown();
   if (!opt.dumpFile.empty() && !WriteDump(opt.dumpFile, engine, game.store())) {

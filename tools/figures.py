@@ -121,11 +121,19 @@ def startup(app, tmp, repeats=5):
 
 def memory(app, tmp):
     data = os.path.join(tmp, "data")
+    # The figures are of starts with the data folder's caches in place, as every start but a
+    # player's very first (which compiles the shaders and bakes the glyphs): that one is told too.
+    first = run(app, ["--scene", str(MENU_SCENE), "--frames", "120"], data)
+    sys.stderr.write("first start: menu peak-rss %.1f MB\n"
+                     % grab(first, r"memory peak-rss: ([0-9.]+) MB"))
     for name, args in (("menu", ["--scene", str(MENU_SCENE), "--frames", "120"]),
                        ("highway", ["--scene", str(HIGHWAY_SCENE), "--autopilot", "--frames",
                                     "600"])):
+        # The peak of a start as a player's; the breakdown of one that takes its steps one at a
+        # time, so that what a step adds is measured around it alone.
         out = run(app, args, data)
-        for line in out.splitlines():
+        serial = run(app, args + ["--serial-start"], data)
+        for line in serial.splitlines():
             if line.startswith("memory "):
                 sys.stderr.write("%s %s\n" % (name, line))
         print("peak-rss-%s: %.1f MB" % (name, grab(out, r"memory peak-rss: ([0-9.]+) MB")),

@@ -266,16 +266,21 @@ TEST_F(Runner, ChecksEveryLevelOfTheBuild) {
 }
 
 // --timings names every start-up stage, the frame time after the warm-up and the memory with
-// what the renderer and the sound hold.
+// what the renderer and the sound hold; what is measured around a step of the start only when the
+// start did its steps one at a time, since work done beside a step would count in it.
 TEST_F(Runner, TimingsNameTheStagesTheFramesAndTheMemory) {
-  const Outcome r = Citydrive("--scene 1 --frames 62 --timings " + Data() + " --screenshot " +
-                              (dir / "menu.png").string());
-  EXPECT_EQ(r.exitCode, 0) << r.out;
-  for (const char* line : {"timing services: ", "timing window-and-renderer: ",
-                           "timing scene-load: ", "timing first-frame: ", "timing interactive: ",
-                           "timing frame-median: ", "memory peak-rss: ", "memory textures: ",
-                           "memory framebuffers: ", "memory sound: ", "memory the rest: "})
-    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  for (const bool serial : {false, true}) {
+    const Outcome r = Citydrive("--scene 1 --frames 62 --timings " + Data() + " --screenshot " +
+                                (dir / "menu.png").string() + (serial ? " --serial-start" : ""));
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    for (const char* line : {"timing services: ", "timing window-and-renderer: ",
+                             "timing scene-load: ", "timing first-frame: ", "timing interactive: ",
+                             "timing frame-median: ", "memory peak-rss: ", "memory textures: ",
+                             "memory framebuffers: ", "memory sound: ", "memory the rest: "})
+      EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    for (const char* line : {"memory sound mixer: ", "memory driver at start-up: "})
+      EXPECT_EQ(r.out.find(line) != std::string::npos, serial) << line << "\n" << r.out;
+  }
 }
 
 TEST_F(Runner, WrongArgumentsSayWhatIsWrong) {
