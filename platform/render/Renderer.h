@@ -44,7 +44,8 @@ struct RenderStats {
   int instancedDraws = 0;    // main-pass draws of several copies of one mesh at once
   int instancedObjects = 0;  // the copies those draws carried
   double prepareMs = 0;      // CPU: gathering, culling, batching
-  double cpuMs = 0;          // CPU: the whole Render() call up to presenting
+  double cpuMs = 0;          // CPU: the whole Render() call up to presenting (an overlapped
+                             // frame presents the frame before inside it)
 };
 
 /// How edges are smoothed. Multisampling is nearly free where the GPU resolves it in its tile
