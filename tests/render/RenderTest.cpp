@@ -346,6 +346,13 @@ class RenderPicture : public ::testing::Test {
     EXPECT_TRUE(display_->SaveScreenshot((dir / file).string()));
   }
 
+  /// A flat ground of x by z metres.
+  static std::shared_ptr<Mesh> Plane(float x, float z) {
+    return Mesh::Make([=](Mesh& m) {
+      m.shape = "plane";
+      m.size = Vec3(x, 0, z);
+    });
+  }
   GameObject* AddCamera(Vec3 at, Vec3 lookAt, float fov = 55) {
     GameObject* o = engine_.CreateObject("Camera");
     o->SetPosition(at);
@@ -395,11 +402,7 @@ TEST_F(RenderPicture, StreetSceneShowsSkyRoadCarAndPeople) {
   auto paint = Material::Make({0.95f, 0.95f, 0.92f, 1}, "none", 0.2f);
   auto kerb = Material::Make({0.42f, 0.41f, 0.39f, 1}, "concrete");
   kerb->textureScale = 2;
-  AddMesh("Ground", Mesh::Make([](Mesh& m) {
-            m.shape = "plane";
-            m.size = Vec3(600, 0, 600);
-          }),
-          {grass}, Vec3(0, -0.02f, 0), true);
+  AddMesh("Ground", Plane(600, 600), {grass}, Vec3(0, -0.02f, 0), true);
   for (int i = 0; i < 8; ++i)
     AddMesh("Road", Mesh::Make([](Mesh& m) {
               m.shape = "road";
@@ -481,11 +484,8 @@ TEST_F(RenderPicture, KitGalleryShowsEveryModel) {
   engine_.CreateObject("Environment")->AddComponent<Environment>();
   AddSun(Vec3(-0.4f, -0.8f, 0.5f), ShadowMode::Soft);
   AddCamera(Vec3(-9, 4.2f, -9.5f), Vec3(1.2f, 0.6f, 1), 50);
-  AddMesh("Ground", Mesh::Make([](Mesh& m) {
-            m.shape = "plane";
-            m.size = Vec3(200, 0, 200);
-          }),
-          {Material::Make({0.35f, 0.35f, 0.36f, 1}, "concrete")}, Vec3(0));
+  AddMesh("Ground", Plane(200, 200), {Material::Make({0.35f, 0.35f, 0.36f, 1}, "concrete")},
+          Vec3(0));
   const CarStyle styles[] = {CarStyle::Hatchback, CarStyle::Sedan, CarStyle::Sports, CarStyle::Suv,
                              CarStyle::Pickup};
   const Color paints[] = {{0.85f, 0.45f, 0.02f, 1},
@@ -548,11 +548,7 @@ TEST_F(RenderPicture, SoftShadowsDarkenTheGroundAndNoneDoesNot) {
   DirectionalLight* sun = AddSun(Vec3(1, -1, 0), ShadowMode::Soft);  // light travels toward +X
   auto ground = Material::Make({0.6f, 0.6f, 0.6f, 1});
   auto crate = Material::Make({0.8f, 0.6f, 0.3f, 1});
-  AddMesh("Ground", Mesh::Make([](Mesh& m) {
-            m.shape = "plane";
-            m.size = Vec3(60, 0, 60);
-          }),
-          {ground}, Vec3(0));
+  AddMesh("Ground", Plane(60, 60), {ground}, Vec3(0));
   AddMesh("Crate", Mesh::Box(Vec3(2, 2, 2)), {crate}, Vec3(0, 1, 1));
 
   // The box's shadow falls on +X of it; the same distance on -X stays lit.
@@ -611,11 +607,7 @@ TEST_F(RenderPicture, SmoothedEdgesBlendAlongASlantedEdgeAndLeaveFlatAreas) {
 TEST_F(RenderPicture, WhatBuildingsHideIsLeftOutAndThePictureStaysTheSame) {
   AddCamera(Vec3(0, 8, -40), Vec3(0, 2, 20));
   AddSun(Vec3(0.4f, -1, 0.5f), ShadowMode::Soft);
-  AddMesh("Ground", Mesh::Make([](Mesh& m) {
-            m.shape = "plane";
-            m.size = Vec3(200, 0, 200);
-          }),
-          {Material::Make({0.5f, 0.5f, 0.5f, 1})}, Vec3(0), true);
+  AddMesh("Ground", Plane(200, 200), {Material::Make({0.5f, 0.5f, 0.5f, 1})}, Vec3(0), true);
   auto walls = Material::Make({0.75f, 0.6f, 0.5f, 1}, "windows", 0.3f);
   auto roof = Material::Make({0.25f, 0.25f, 0.27f, 1});
   // Three buildings with gaps of 5 m between them.
@@ -676,18 +668,12 @@ TEST_F(RenderPicture, PictureIsNotMirrored) {
 TEST_F(RenderPicture, ALightPoolBrightensWhatIsUnderItSoftly) {
   AddCamera(Vec3(0, 7, -6), Vec3(0, 0, 6));
   AddSun(Vec3(0.3f, -1, 0.2f), ShadowMode::None);
-  auto plane = [](float x, float z) {
-    return Mesh::Make([=](Mesh& m) {
-      m.shape = "plane";
-      m.size = Vec3(x, 0, z);
-    });
-  };
-  AddMesh("Road", plane(40, 60), {Material::Make({0.1f, 0.1f, 0.11f, 1})}, Vec3(0, 0, 10));
-  AddMesh("Stripe", plane(0.3f, 30), {Material::Make({0.01f, 0.01f, 0.01f, 1})},
+  AddMesh("Road", Plane(40, 60), {Material::Make({0.1f, 0.1f, 0.11f, 1})}, Vec3(0, 0, 10));
+  AddMesh("Stripe", Plane(0.3f, 30), {Material::Make({0.01f, 0.01f, 0.01f, 1})},
           Vec3(0.5f, 0.01f, 10));
   auto light = Material::Make({0, 0, 0, 1}, "none", 0, {1.2f, 1.2f, 1.0f, 1});
   light->lightPool = true;
-  GameObject* pool = AddMesh("Beam", plane(4, 16), {light}, Vec3(0, 0.02f, 8));
+  GameObject* pool = AddMesh("Beam", Plane(4, 16), {light}, Vec3(0, 0.02f, 8));
   pool->SetActive(false);
   Draw();
   const float roadNear = Mean(ToScreen(Vec3(0, 0, 2)).x, ToScreen(Vec3(0, 0, 2)).y).Luma();
@@ -759,11 +745,7 @@ TEST_F(RenderPicture, MergedObjectsKeepTheirOwnColours) {
 TEST_F(RenderPicture, InstancedCopiesDrawTheSamePictureAsPlainDraws) {
   AddCamera(Vec3(0, 12, -14), Vec3(0, 0, 3));
   AddSun(Vec3(0.5f, -1, 0.3f), ShadowMode::Soft);
-  AddMesh("Ground", Mesh::Make([](Mesh& m) {
-            m.shape = "plane";
-            m.size = Vec3(40, 0, 40);
-          }),
-          {Material::Make({0.6f, 0.6f, 0.6f, 1})}, Vec3(0));
+  AddMesh("Ground", Plane(40, 40), {Material::Make({0.6f, 0.6f, 0.6f, 1})}, Vec3(0));
   const std::shared_ptr<Material> paint[3] = {Material::Make({0.9f, 0.08f, 0.08f, 1}, "none", 0),
                                               Material::Make({0.08f, 0.9f, 0.08f, 1}, "none", 0),
                                               Material::Make({0.08f, 0.08f, 0.9f, 1}, "none", 0)};
@@ -915,15 +897,14 @@ TEST(RenderOverlap, AShownWindowShowsTheSceneOneFrameLateUnderItsOwnInterface) {
     };
     struct Step {
       int scene, interface;
-      bool picture;  // taken with RenderToPng instead of shown
-      bool unload;   // the scene is unloaded before it
+      bool picture;             // taken with RenderToPng instead of shown
+      bool unload;              // the scene is unloaded before it
       int shownLate, shownNow;  // the wall seen with the overlap on, and off
     };
     const Step steps[] = {
         {0, 0, false, false, 0, 0},  // the first frame: its own scene
         {1, 1, false, false, 0, 1},  // then the scene of the frame before
-        {2, 2, false, false, 1, 2},
-        {0, 1, true, false, 0, 0},   // a picture is of its own frame
+        {2, 2, false, false, 1, 2}, {0, 1, true, false, 0, 0},  // a picture is of its own frame
         {1, 2, false, false, 0, 1},  // and the next frame shows that scene
         {2, 0, false, true, 2, 2},   // a scene's first frame shows nothing of the last scene
         {0, 1, false, false, 2, 0},
