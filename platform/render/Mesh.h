@@ -43,6 +43,8 @@ struct MeshPart {
   uint32_t indexCount = 0;
 };
 
+class MeshBuilder;
+
 class Mesh : public Asset {
  public:
   static constexpr const char* kTypeName = "Mesh";
@@ -88,6 +90,12 @@ class Mesh : public Asset {
   uint64_t revision = 0;
 
   size_t TriangleCount() const { return indices.size() / 3; }
+  /// A plainer mesh that casts the same shadow into a shadow map whose texels are `texel` metres
+  /// across: round shapes with only as many sides as keep their outline within half a texel, and
+  /// a person's pieces (a few texels at most) as their boxes. nullptr where this mesh is as plain
+  /// as that already (boxes, buildings, roads, cars, round shapes with few sides). Every face of
+  /// it is closed, so faces turned away from the light can be skipped.
+  std::shared_ptr<Mesh> MakeShadowStandIn(float texel) const;
   /// The part with this name, or -1.
   int PartIndex(const std::string& partName) const;
 
@@ -100,6 +108,10 @@ class Mesh : public Asset {
     return m;
   }
   static std::shared_ptr<Mesh> Box(Vec3 size);
+
+ private:
+  /// Writes the shape its settings describe; false (after one error line) for unknown ones.
+  bool Build(MeshBuilder& b) const;
 };
 
 }  // namespace cd

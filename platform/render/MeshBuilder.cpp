@@ -185,8 +185,20 @@ void MeshBuilder::BoxNoBottom(Vec3 s) {
   Quad({-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, h.y, -h.z}, {-h.x, h.y, -h.z}, {0, 0, -1});
 }
 
+namespace {
+// The radius an n-sided polygon needs to cover the area of a circle of radius 1.
+float WidenedFor(int sides) {
+  return std::sqrt(kPi / (0.5f * float(sides) * std::sin(2 * kPi / float(sides))));
+}
+}  // namespace
+
 void MeshBuilder::Frustum(float r0, float r1, float h, int seg, bool caps) {
   seg = std::max(3, seg);
+  if (maxSides >= 3 && seg > maxSides) {
+    seg = maxSides;
+    r0 *= WidenedFor(seg);
+    r1 *= WidenedFor(seg);
+  }
   const Vec2 side = glm::normalize(Vec2(h, r0 - r1));
   const float du = 2 * kPi / float(seg);
   for (int i = 0; i < seg; ++i) {
@@ -218,6 +230,10 @@ void MeshBuilder::Sphere(float radius, int seg) {
 
 void MeshBuilder::Capsule(float radius, float height, int seg) {
   seg = std::max(4, seg);
+  if (maxSides >= 4 && seg > maxSides) {
+    seg = maxSides;
+    radius *= WidenedFor(seg);
+  }
   const int rings = std::max(2, seg / 4);  // per half sphere
   const float half = std::max(0.0f, height / 2 - radius);
   // Points from the bottom pole to the top pole: (radial, y, normal).

@@ -40,6 +40,9 @@ class MeshBuilder {
   void BeginPart(const std::string& name);
   /// Applied to every point appended after it is set.
   Mat4 transform{1};
+  /// When above 0, round shapes get at most this many sides, widened to keep the area of their
+  /// cross-section (a plainer stand-in that covers as much as the round shape does).
+  int maxSides = 0;
 
   // Primitives ------------------------------------------------------------------------------
   /// A flat triangle; its face points along cross(b - a, c - a).

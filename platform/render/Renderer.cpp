@@ -320,6 +320,30 @@ struct Renderer::Batch {
   }
 };
 
+// The still shadow casters of one cell, all materials together (depth needs none), each as its
+// shadow stand-in where it has one: positions alone, in world space.
+struct Renderer::ShadowBatch {
+  std::vector<Vec3> positions;  // dropped once uploaded
+  std::vector<uint32_t> indices;
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei count = 0;
+  size_t bytes = 0;
+  Vec3 boundsMin{1e30f}, boundsMax{-1e30f};
+  bool uploaded = false;
+  ~ShadowBatch() {
+    glDeleteVertexArrays(1, &vao);
+    glDeleteBuffers(1, &vbo);
+    glDeleteBuffers(1, &ibo);
+  }
+};
+
+struct Renderer::StandIn {
+  uint64_t revision = 0;       // of the mesh it stands in for
+  float texel = 0;             // the shadow map's texel it was made for, in metres
+  std::shared_ptr<Mesh> mesh;  // nullptr: the mesh casts its own shadow
+  unsigned long long lastUsed = 0;
+};
+
 // One draw of the main pass: a part with its material, or (merged) every part of a mesh whose
 // materials share one pattern, each part taking its own colours from the per-part uniforms.
 struct Renderer::DrawItem {
@@ -441,7 +465,8 @@ struct Renderer::Frame {
   std::unordered_map<uint64_t, size_t> open;  // scratch: an item's key -> its draw
   std::vector<size_t> groupOf;                // scratch: an item's draw
   std::vector<uint32_t> fill;                 // scratch: a draw's next free record
-  std::vector<Batch*> viewBatches, shadowBatches;
+  std::vector<Batch*> viewBatches;
+  std::vector<ShadowBatch*> shadowBatches;
   std::vector<uint64_t> signature;
 };
 
@@ -547,6 +572,9 @@ void Renderer::SceneUnloading() {
   held_ = false;  // the next scene's first frame is not preceded by a picture of this one
   batches_.clear();
   batchSignature_.clear();
+  shadowBatches_.clear();
+  shadowBatchTexel_ = 0;
+  standIns_.clear();
 }
 
 // CPU side ------------------------------------------------------------------------------------
@@ -720,7 +748,7 @@ void Renderer::Prepare() {
     const bool visible = !f.hasCamera || inView(centre, radius);
     const float distance = glm::length(centre - f.camPos);
     const bool shadow = f.shadows && r->castShadows && inShadowRange(centre, radius);
-    if (shadow) f.casters.emplace_back(&mesh, model);
+    if (shadow) f.casters.emplace_back(&ShadowCaster(mesh), model);
     if (!visible) {
       stats_.culled += int(mesh.parts.size());
       continue;
@@ -758,6 +786,11 @@ void Renderer::Prepare() {
   if (f.signature != batchSignature_) {
     RebuildBatches(f.still);
     batchSignature_ = f.signature;
+    shadowBatchTexel_ = 0;
+  }
+  if (f.shadows && shadowBatchTexel_ != ShadowTexel()) {
+    RebuildShadowBatches(f.still);
+    shadowBatchTexel_ = ShadowTexel();
   }
   stats_.staticObjects = int(f.still.size());
   for (auto& b : batches_) {
@@ -769,8 +802,13 @@ void Renderer::Prepare() {
       else
         f.viewBatches.push_back(b.get());
     }
-    if (f.shadows && b->castShadows && inShadowRange(c, r)) f.shadowBatches.push_back(b.get());
   }
+  if (f.shadows)
+    for (auto& b : shadowBatches_) {
+      const Vec3 c = (b->boundsMin + b->boundsMax) * 0.5f;
+      if (inShadowRange(c, glm::length(b->boundsMax - b->boundsMin) * 0.5f))
+        f.shadowBatches.push_back(b.get());
+    }
   // Near to far, so that the depth test spares the shading of what is hidden behind (a CPU
   // rasteriser pays for every shaded pixel). The parts of one object keep the order by
   // material, then mesh, among themselves; batches of one cell keep the order they were made in
@@ -908,6 +946,52 @@ void Renderer::RebuildBatches(const std::vector<MeshRenderer*>& members) {
         b->indices.push_back(dst);
       }
     }
+  }
+}
+
+float Renderer::ShadowTexel() const {
+  return options_.shadowMapSize > 0 ? 2 * frame_->shadowRadius / float(options_.shadowMapSize) : 0;
+}
+
+const Mesh& Renderer::ShadowCaster(const Mesh& mesh) {
+  if (!options_.shadowStandIns) return mesh;
+  const float texel = ShadowTexel();
+  StandIn& s = standIns_[&mesh];
+  // A new build of the mesh, or a shadow map with texels of another size (another level's
+  // light), makes another stand-in.
+  if (s.revision != mesh.revision || std::abs(s.texel - texel) > 0.01f * texel) {
+    s.revision = mesh.revision;
+    s.texel = texel;
+    s.mesh = mesh.MakeShadowStandIn(texel);
+  }
+  s.lastUsed = frameCount_;
+  return s.mesh ? *s.mesh : mesh;
+}
+
+void Renderer::RebuildShadowBatches(const std::vector<MeshRenderer*>& members) {
+  shadowBatches_.clear();
+  std::map<std::pair<int, int>, ShadowBatch*> byCell;
+  for (MeshRenderer* r : members) {
+    if (!r->castShadows) continue;
+    const Mesh& mesh = ShadowCaster(*r->mesh);
+    const Mat4 model = r->gameObject().WorldMatrix();
+    const Vec3 centre =
+        Vec3(model * glm::vec4((r->mesh->boundsMin + r->mesh->boundsMax) * 0.5f, 1));
+    const std::pair<int, int> cell{int(std::floor(centre.x / kBatchCell)),
+                                   int(std::floor(centre.z / kBatchCell))};
+    ShadowBatch*& b = byCell[cell];
+    if (!b) {
+      shadowBatches_.push_back(std::make_unique<ShadowBatch>());
+      b = shadowBatches_.back().get();
+    }
+    const auto base = uint32_t(b->positions.size());
+    for (const Vertex& v : mesh.vertices) {
+      const Vec3 p = Vec3(model * glm::vec4(v.position, 1));
+      b->boundsMin = glm::min(b->boundsMin, p);
+      b->boundsMax = glm::max(b->boundsMax, p);
+      b->positions.push_back(p);
+    }
+    for (const uint32_t i : mesh.indices) b->indices.push_back(base + i);
   }
 }
 
@@ -1095,14 +1179,19 @@ void Renderer::DrawShadowPass() {
   glBindFramebuffer(GL_FRAMEBUFFER, t.shadowFbo);
   glViewport(0, 0, t.shadowSize, t.shadowSize);
   glClear(GL_DEPTH_BUFFER_BIT);
-  glDisable(GL_CULL_FACE);  // open meshes (roads, planes) still cast from both sides
+  // Only faces turned to the light: a closed shape's far side is behind its near side as the light
+  // sees it, and open meshes (roads, ground) face up to it. Half the triangles cost nothing to
+  // rasterise, which a CPU rasteriser would set up on the game's thread.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
   glUseProgram(p.depth);
   glUniformMatrix4fv(p.d.lightViewProj, 1, GL_FALSE, &f.lightViewProj[0][0]);
   const InstanceData identity{Mat4(1), glm::mat3(1)};
   SetObject(identity, false);
-  for (Batch* b : f.shadowBatches) {
+  for (ShadowBatch* b : f.shadowBatches) {
     glBindVertexArray(b->vao);
     glDrawElements(GL_TRIANGLES, b->count, GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
@@ -1382,6 +1471,11 @@ void Renderer::ReleaseUnused() {
       it = meshes_.erase(it);
     else
       ++it;
+  for (auto it = standIns_.begin(); it != standIns_.end();)
+    if (frameCount_ - it->second.lastUsed > kUnusedFrames)
+      it = standIns_.erase(it);
+    else
+      ++it;
 }
 
 bool Renderer::Submit() {
@@ -1396,6 +1490,28 @@ bool Renderer::Submit() {
       b->uploaded = true;
       b->vertices = {};
       b->indices = {};
+    }
+
+  for (auto& b : shadowBatches_)
+    if (!b->uploaded) {
+      glGenVertexArrays(1, &b->vao);
+      glGenBuffers(1, &b->vbo);
+      glGenBuffers(1, &b->ibo);
+      glBindVertexArray(b->vao);
+      glBindBuffer(GL_ARRAY_BUFFER, b->vbo);
+      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b->positions.size() * sizeof(Vec3)),
+                   b->positions.data(), GL_STATIC_DRAW);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b->ibo);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(b->indices.size() * sizeof(uint32_t)),
+                   b->indices.data(), GL_STATIC_DRAW);
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+      glBindVertexArray(0);
+      b->count = GLsizei(b->indices.size());
+      b->bytes = b->positions.size() * sizeof(Vec3) + b->indices.size() * sizeof(uint32_t);
+      b->positions = {};
+      b->indices = {};
+      b->uploaded = true;
     }
 
   if (!f.instances.empty()) {
@@ -1493,6 +1609,7 @@ RenderMemory Renderer::Memory() const {
   m.textures = textureBytes_;
   for (const auto& [mesh, g] : meshes_) m.buffers += g->bytes;
   for (const auto& b : batches_) m.buffers += b->bytes;
+  for (const auto& b : shadowBatches_) m.buffers += b->bytes;
   m.buffers += instanceBytes_;
   const Targets& t = *targets_;
   m.shadowMaps = size_t(t.shadowSize) * size_t(t.shadowSize) * 4;

@@ -73,6 +73,9 @@ struct RendererOptions {
   std::string programCacheDir;  // linked shader programs kept here between runs; empty: none
   bool instancing = true;       // copies of one mesh in the same materials drawn at once
   bool occlusion = true;        // what stands wholly behind buildings is left out of the frame
+  /// Shadows cast by plainer stand-ins where the shadow map could not show the difference (see
+  /// Mesh::MakeShadowStandIn).
+  bool shadowStandIns = true;
   /// With the edge pass, into a shown window: each frame shows the scene drawn the frame before
   /// (under this frame's interface) and then draws its own, so that a CPU rasteriser shades one
   /// frame's scene while the game prepares the next. The first frame of a scene, pictures and
@@ -128,6 +131,8 @@ class Renderer : public Subsystem {
  private:
   struct GpuMesh;
   struct Batch;
+  struct ShadowBatch;
+  struct StandIn;
   struct DrawItem;
   struct Programs;
   struct Frame;
@@ -138,6 +143,10 @@ class Renderer : public Subsystem {
   GpuMesh* Upload(const Mesh& mesh);
   unsigned Texture(const std::string& name, float& tiles);
   void RebuildBatches(const std::vector<MeshRenderer*>& members);
+  void RebuildShadowBatches(const std::vector<MeshRenderer*>& members);
+  /// What casts this mesh's shadow: its stand-in for this frame's shadow map, or the mesh.
+  const Mesh& ShadowCaster(const Mesh& mesh);
+  float ShadowTexel() const;  // this frame's shadow map texel in metres
   void GatherInstances();
   void DrawShadowPass();
   void DrawMainPass();
@@ -166,6 +175,9 @@ class Renderer : public Subsystem {
   std::unordered_map<std::string, std::pair<unsigned, float>> textures_;
   std::vector<std::unique_ptr<Batch>> batches_;
   std::vector<uint64_t> batchSignature_;
+  std::vector<std::unique_ptr<ShadowBatch>> shadowBatches_;
+  float shadowBatchTexel_ = 0;  // the texel they were made for; 0: to be made
+  std::unordered_map<const Mesh*, StandIn> standIns_;
   std::vector<std::pair<int, std::function<void(int, int)>>> overlays_;
   std::vector<std::function<void()>> setUps_;  // for the next frame
   int nextOverlay_ = 1;

@@ -102,6 +102,57 @@ TEST(RenderKit, EveryShapeHasItsPartsAndFacesOutward) {
   }
 }
 
+// What casts a shadow in place of a detailed mesh: closed, fewer triangles, and the mesh's size to
+// within half a shadow texel, so the shadow map cannot tell them apart. Shapes that are plain
+// already, and round ones that need every side they have, cast their own.
+TEST(RenderKit, ShadowStandInsAreClosedPlainerShapesOfTheSameSize) {
+  constexpr float kTexel = 0.08f;  // the city's shadow map: 84 m over 1024 texels
+  struct Case {
+    const char* shape;
+    float radius;
+    bool standsIn;
+  };
+  const Case cases[] = {
+      {"wheel", 0.33f, true},  {"cylinder", 0.12f, true}, {"sphere", 0.25f, true},
+      {"capsule", 0.1f, true}, {"head", 0.5f, true},      {"torso", 0.5f, false},
+      {"arm", 0.5f, true},     {"leg", 0.5f, true},       {"sphere", 3.0f, false},
+      {"box", 0.5f, false},    {"plane", 0.5f, false},    {"building", 0.5f, false},
+      {"road", 0.5f, false},   {"fence", 0.5f, false},    {"car", 0.5f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.shape) + " " + std::to_string(c.radius));
+    auto mesh = Mesh::Make([&](Mesh& m) {
+      m.shape = c.shape;
+      m.radius = c.radius;
+      m.size = Vec3(c.shape == std::string("wheel") ? 0.22f : 8, 12, 10);
+      m.height = 1.75f;
+    });
+    const std::shared_ptr<Mesh> standIn = mesh->MakeShadowStandIn(kTexel);
+    ASSERT_EQ(standIn != nullptr, c.standsIn);
+    if (!standIn) continue;
+    EXPECT_LT(standIn->TriangleCount() * 10, mesh->TriangleCount() * 7);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(standIn->boundsMin[k], mesh->boundsMin[k], kTexel / 2 + 1e-4f) << k;
+      EXPECT_NEAR(standIn->boundsMax[k], mesh->boundsMax[k], kTexel / 2 + 1e-4f) << k;
+    }
+    // Closed and facing out: the shadow pass skips the faces turned away from the light.
+    double volume = 0;
+    int disagree = 0;
+    for (size_t t = 0; t + 2 < standIn->indices.size(); t += 3) {
+      const Vertex& a = standIn->vertices[standIn->indices[t]];
+      const Vertex& b = standIn->vertices[standIn->indices[t + 1]];
+      const Vertex& cc = standIn->vertices[standIn->indices[t + 2]];
+      const Vec3 n = glm::cross(b.position - a.position, cc.position - a.position);
+      if (glm::dot(n, a.normal + b.normal + cc.normal) <= 0) ++disagree;
+      volume += glm::dot(a.position, glm::cross(b.position, cc.position)) / 6.0;
+    }
+    EXPECT_EQ(disagree, 0);
+    EXPECT_GT(volume, 0.0);
+  }
+  // No shadow map, no stand-in.
+  EXPECT_EQ(MakeShape("wheel")->MakeShadowStandIn(0), nullptr);
+}
+
 // A parked car's wheel: the rim only on its outer (-X) face, a flat disc of tyre facing the car.
 TEST(RenderKit, AWheelWithAPlainInsideHasNoRimFacingTheCar) {
   auto wheel = [](bool plain) {
@@ -737,6 +788,64 @@ TEST_F(RenderPicture, MergedObjectsKeepTheirOwnColours) {
     const glm::ivec2 px = ToScreen(at[i] + Vec3(0, 0.6f, 0));  // the top face
     ExpectChannelAbove(Mean(px.x, px.y, 2), int(i % 3), i);
   }
+}
+
+// Shadows cast by the stand-ins and by the meshes themselves are the same picture, for a parked
+// (batched) car and lamp post and for people walking (drawn one by one), while the shadow pass
+// sets up far fewer triangles; a mesh built again gets a stand-in of its new shape.
+TEST_F(RenderPicture, ShadowStandInsCastTheShadowsOfTheMeshes) {
+  AddCamera(Vec3(0, 7, -9), Vec3(0, 0, 2));
+  AddSun(Vec3(0.7f, -0.8f, 0.4f), ShadowMode::Soft);
+  AddMesh("Ground", Plane(60, 60), {Material::Make({0.7f, 0.7f, 0.7f, 1})}, Vec3(0), true);
+  GameObject* parked = engine_.CreateObject("Parked");
+  parked->SetPosition(Vec3(-2.5f, 0, 3));
+  BuildCarModel(engine_, parked, {});
+  std::vector<MeshRenderer*> parts;
+  parked->GetComponentsInChildren(parts);
+  for (MeshRenderer* r : parts) r->isStatic = true;
+  auto lamp = Mesh::Make([](Mesh& m) {
+    m.shape = "cylinder";
+    m.radius = 0.1f;
+    m.height = 5;
+  });
+  AddMesh("Lamp", lamp, {Material::Make({0.3f, 0.3f, 0.3f, 1})}, Vec3(1.5f, 2.5f, 4), true);
+  for (int i = 0; i < 3; ++i) {
+    GameObject* walker = engine_.CreateObject("Walker");
+    walker->SetPosition(Vec3(2.5f + float(i), 0, 1.5f * float(i)));
+    BuildCharacterModel(engine_, walker, {});
+  }
+  // Pixels that differ much between two pictures of the same frame: only shadows can.
+  auto differing = [&](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int n = 0;
+    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+      int d = 0;
+      for (size_t k = 0; k < 3; ++k) d = std::max(d, std::abs(int(a[i + k]) - int(b[i + k])));
+      n += d > 24;
+    }
+    return n;
+  };
+  Draw();
+  const RenderStats with = renderer_->stats();
+  const std::vector<uint8_t> thin = pixels_;
+  Keep("render_shadow_stand_ins.png");
+  lamp->radius = 0.6f;  // the same mesh, built again four times as thick
+  lamp->Prepare();
+  Draw();
+  const std::vector<uint8_t> thick = pixels_;
+
+  RendererOptions own;
+  own.shadowStandIns = false;
+  Remake(own);
+  Draw();
+  // A wrong stand-in (misplaced, too small, a face missing, the shape before the mesh changed)
+  // darkens or lights hundreds of pixels of ground.
+  EXPECT_LE(differing(thick, pixels_), w_ * h_ / 2000) << "pixels that differ, thick lamp";
+  lamp->radius = 0.1f;
+  lamp->Prepare();
+  Draw();
+  const RenderStats without = renderer_->stats();
+  EXPECT_LE(differing(thin, pixels_), w_ * h_ / 2000) << "pixels that differ";
+  EXPECT_LT(with.triangles + 1500, without.triangles);
 }
 
 // Moving copies of one mesh in one material go in one instanced draw, in the main pass and the
