@@ -237,6 +237,7 @@ int main(int argc, char** argv) {
   // The levels folder travels in the package's assets (docs/android.md): no files to open.
   cd::SetTextFileReader(cd::ReadThroughSdl);
 #endif
+  cd::Display::LeaveACoreForTheGame();  // before the loading and sound threads start
   Timings& timings = Timings::Get();
   timings.enabled = opt.timings;
   timings.Stage("exec-to-main");

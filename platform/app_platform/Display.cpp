@@ -4,7 +4,10 @@
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <thread>
 
 #include "platform/core/Log.h"
 
@@ -16,6 +19,11 @@ namespace {
 // unloaded before exit hides its own bookkeeping from the leak checker's suppressions.
 bool g_sdlVideoUp = false;
 }  // namespace
+
+void Display::LeaveACoreForTheGame() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  if (cores > 2) setenv("LP_NUM_THREADS", std::to_string(cores - 1).c_str(), /*overwrite=*/0);
+}
 
 const char* Display::GlslVersionLine() {
   // With no context current epoxy reads the version as desktop GL, the common case.

@@ -41,6 +41,11 @@ class Display {
   /// no video device or no OpenGL 3.3 (OpenGL ES 3.0 with `gles`). Logs one information line
   /// naming the context the driver gave.
   static std::unique_ptr<Display> Open(const DisplayOptions& options = {});
+  /// Call before any other thread starts. A CPU rasteriser (Mesa's llvmpipe) shades on as many
+  /// threads as there are cores, and the game's thread, which sets up every draw for it, then
+  /// waits for a core behind them: this leaves it one. A count the environment already gives
+  /// stands; other drivers ignore it.
+  static void LeaveACoreForTheGame();
   ~Display();
   Display(const Display&) = delete;
   Display& operator=(const Display&) = delete;

@@ -41,33 +41,58 @@ void UiSystem::Layout(int width, int height) {
   RefreshCard();
 }
 
+const UiSystem::Kind& UiSystem::KindOf(const Component& c) {
+  const auto [at, fresh] = kinds_.try_emplace(&c.type());
+  if (fresh) {
+    Kind& k = at->second;
+    const auto* e = dynamic_cast<const UiElement*>(&c);
+    k.element = e != nullptr;
+    k.image = dynamic_cast<const Image*>(e) != nullptr;
+    k.text3d = dynamic_cast<const Text3D*>(e) != nullptr;
+    k.canvas = dynamic_cast<const Canvas*>(&c) != nullptr;
+    k.rect = dynamic_cast<const UiRect*>(&c) != nullptr;
+  }
+  return at->second;
+}
+
 void UiSystem::Walk(GameObject& o, const Rect& parent, float scale) {
   if (!o.ActiveInScene()) return;
+  Canvas* canvas = nullptr;
+  UiRect* uiRect = nullptr;
+  bool elements = false;
+  for (const auto& c : o.Components()) {
+    const Kind& k = KindOf(*c);
+    if (k.canvas && !canvas) canvas = static_cast<Canvas*>(c.get());
+    if (k.rect && !uiRect) uiRect = static_cast<UiRect*>(c.get());
+    elements = elements || k.element;
+  }
   Rect rect = parent;
-  if (Canvas* canvas = o.GetComponent<Canvas>()) {
+  if (canvas) {
     rect = {{0, 0}, {float(width_), float(height_)}};
     scale = canvas->ScaleFor(width_, height_);
-  } else if (UiRect* r = o.GetComponent<UiRect>()) {
+  } else if (uiRect) {
     Rect within = parent;
-    if (r->safeArea) {
+    if (uiRect->safeArea) {
       const Rect safe = SafeRect();
       within.min = glm::max(parent.min, safe.min);
       within.max = glm::max(within.min, glm::min(parent.max, safe.max));
     }
-    rect = r->Place(within, scale);
+    rect = uiRect->Place(within, scale);
   }
-  if (UiRect* r = o.GetComponent<UiRect>()) {
-    r->screenRect = rect;
-    r->scale = scale;
+  if (uiRect) {
+    uiRect->screenRect = rect;
+    uiRect->scale = scale;
   }
   // The plate first, so that a button or a label on the same object draws over it.
-  for (int pass = 0; pass < 2; ++pass)
+  for (int pass = 0; elements && pass < 2; ++pass)
     for (const auto& c : o.Components()) {
-      auto* e = dynamic_cast<UiElement*>(c.get());
-      if (!e || (dynamic_cast<Image*>(e) != nullptr) != (pass == 0)) continue;
+      const Kind& k = KindOf(*c);
+      if (!k.element || k.image != (pass == 0)) continue;
+      auto* e = static_cast<UiElement*>(c.get());
       e->screenRect = rect;
       e->scale = scale;
-      if (auto* t = dynamic_cast<Text3D*>(e)) {
+      if (k.text3d) {
+        auto* t = static_cast<Text3D*>(e);
         t->visible = false;
         if (!haveCamera_) continue;
         const Vec3 at = o.Position() + t->offset;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -145,6 +146,14 @@ class UiSystem : public Subsystem {
   struct Graphics;
 
   void Walk(GameObject& o, const Rect& parent, float scale);
+  // What a kind of component is to the layout, found once per kind: casting every component of a
+  // city's thousands of objects across the modules' type information cost more than the rest of
+  // the layout.
+  struct Kind {
+    bool element = false, image = false, text3d = false, canvas = false, rect = false;
+  };
+  const Kind& KindOf(const Component& c);
+  std::unordered_map<const ComponentType*, Kind> kinds_;
   void RefreshCard();
   void DropDeadHolds();
   Vec2 ToPixels(float x, float y, uint32_t windowId) const;
