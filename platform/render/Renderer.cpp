@@ -38,6 +38,8 @@ constexpr int kFlushTriangles = 12000;
 // farther: a copy drawn much earlier than its distance sorts would be shaded before whatever
 // nearer hides it, which a CPU rasteriser pays for.
 constexpr float kInstanceReach = 15;
+// A static batch no taller than this (metres) lies flat: ground, roads, markings.
+constexpr float kFlatBatch = 0.1f;
 // GPU copies of meshes nobody drew for this many frames are freed.
 constexpr unsigned long long kUnusedFrames = 600;
 
@@ -821,7 +823,11 @@ void Renderer::Prepare() {
     const Vec3 d = b->cellCentre - f.camPos;
     return d.x * d.x + d.z * d.z;
   };
+  // Flat batches (ground, roads, their markings) after the rest, in their own order: what stands
+  // on them hides some of them from the depth test, and they hide nothing that stands.
+  auto flat = [](const Batch* b) { return b->boundsMax.y - b->boundsMin.y < kFlatBatch; };
   std::stable_sort(f.viewBatches.begin(), f.viewBatches.end(), [&](const Batch* a, const Batch* b) {
+    if (flat(a) != flat(b)) return flat(b);
     return cellDistance(a) < cellDistance(b);
   });
   GatherInstances();
