@@ -58,7 +58,7 @@ uniform float uNormalBias;
 uniform int uMerged;
 uniform vec4 uColours[8];
 uniform vec4 uSurfaces[8];  // emissive rgb, unused
-uniform vec2 uFinish[8];    // gloss, metallic
+uniform vec4 uFinish[8];    // gloss, metallic, highlight power, highlight scale
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -71,13 +71,16 @@ void main() {
   int i = uMerged != 0 ? clamp(int(aPart + 0.5), 0, 7) : 0;
   vColour = uColours[i];
   vEmissive = uSurfaces[i].rgb;
-  // The highlight's power and scale depend on the material alone: worked out per vertex, not per
-  // pixel.
-  float gloss = uFinish[i].x, power = exp2(2.0 + gloss * 9.0);
-  vFinish = vec4(uFinish[i], power, (power + 8.0) / 40.0 * gloss);
+  vFinish = uFinish[i];
+#ifdef STILL
+  // A static batch is in world space already, its normals turned and of unit length.
+  vec4 world = vec4(aPosition, 1.0);
+  vNormal = aNormal;
+#else
   vec4 world = aModel * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
   vNormal = normalize(aNormalMat * aNormal);
+#endif
+  vWorld = world.xyz;
   vUv = aUv;
   vShadow = uLightViewProj * vec4(world.xyz + vNormal * uNormalBias, 1.0);
   gl_Position = uViewProj * world;
@@ -374,9 +377,12 @@ struct Renderer::Programs {
   // needed. `unshadowedTried` keeps a failed build from being tried every frame.
   GLuint unshadowed = 0;
   bool unshadowedTried = false;
+  // The same two for the static batches, whose vertices need no object matrix: a CPU rasteriser
+  // runs the vertex shader on the game's thread. 0 where the build failed: the others draw them.
+  GLuint still = 0, stillUnshadowed = 0;
   GLint smoothScene = -1, smoothTexel = -1;
   GLuint emptyVao = 0, whiteTexture = 0, instanceVbo = 0;
-  Lit l{}, u{};
+  Lit l{}, u{}, sl{}, su{};
   struct {
     GLint lightViewProj;
   } d;
@@ -390,6 +396,8 @@ struct Renderer::Programs {
     glDeleteProgram(pool);
     glDeleteProgram(lit);
     glDeleteProgram(unshadowed);
+    glDeleteProgram(still);
+    glDeleteProgram(stillUnshadowed);
     glDeleteProgram(depth);
     glDeleteProgram(sky);
     glDeleteProgram(smooth);
@@ -522,6 +530,8 @@ Renderer::Renderer(Engine& engine, Display& display, RendererOptions options)
     if (!p.smooth) aa_ = Antialiasing::None;  // the error was logged; edges stay as drawn
   }
   p.l = Programs::LitLocations(p.lit);
+  p.still = BuildProgram("lit, static", std::string("#define STILL\n") + kLitVs, kLitFs);
+  if (p.still) p.sl = Programs::LitLocations(p.still);
   p.d = {glGetUniformLocation(p.depth, "uLightViewProj")};
   auto S = [&](const char* n) { return glGetUniformLocation(p.sky, n); };
   p.s = {S("uInvViewProj"), S("uCamPos"), S("uSkyTop"),   S("uSkyHorizon"),
@@ -1270,40 +1280,56 @@ void Renderer::DrawMainPass() {
     std::string source = std::string("#define UNSHADOWED\n") + kLitFs;
     p.unshadowed = BuildProgram("lit without shadows", kLitVs, source);
     if (p.unshadowed) p.u = Programs::LitLocations(p.unshadowed);
+    p.stillUnshadowed = BuildProgram("lit without shadows, static",
+                                     std::string("#define STILL\n") + kLitVs, source);
+    if (p.stillUnshadowed) p.su = Programs::LitLocations(p.stillUnshadowed);
   }
-  litProgram_ = !f.shadows && p.unshadowed ? p.unshadowed : p.lit;
-  const auto& L = litProgram_ == p.lit ? p.l : p.u;
+  const bool unshadowed = !f.shadows && p.unshadowed;
+  litProgram_ = unshadowed ? p.unshadowed : p.lit;
+  const Programs::Lit* L = unshadowed ? &p.u : &p.l;
+  GLuint stillProgram = unshadowed ? p.stillUnshadowed : p.still;
+  const Programs::Lit* stillL = unshadowed ? &p.su : &p.sl;
+  if (!stillProgram) {
+    stillProgram = litProgram_;
+    stillL = L;
+  }
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   // Left-handed world seen through a left-handed projection: outward faces wind clockwise.
   glFrontFace(GL_CW);
-  glUseProgram(litProgram_);
-  glUniformMatrix4fv(L.viewProj, 1, GL_FALSE, &f.viewProj[0][0]);
-  glUniformMatrix4fv(L.lightViewProj, 1, GL_FALSE, &f.lightViewProj[0][0]);
-  const float texel = f.shadows ? 1.0f / float(targets_->shadowSize) : 0.0f;
-  glUniform1f(L.normalBias, f.shadows ? 2.5f * f.shadowRadius * 2 * texel : 0.0f);
-  glUniform1i(L.tex, 0);
-  glUniform1i(L.shadowMap, 1);
-  glUniform3fv(L.camPos, 1, &f.camPos[0]);
-  glUniform3fv(L.toLight, 1, &f.toLight[0]);
-  glUniform3fv(L.lightColour, 1, &f.lightColour[0]);
-  // Sky light, a little less blue than the sky itself so that shadows stay grey-blue.
-  Vec3 skyAmb = glm::mix(Rgb(f.skyTop), Rgb(f.skyHorizon), 0.5f);
-  skyAmb = glm::mix(Vec3(glm::dot(skyAmb, Vec3(0.2126f, 0.7152f, 0.0722f))), skyAmb, 0.55f) *
-           f.ambient * 1.1f;
-  const Vec3 groundAmb = Rgb(f.ground) * f.ambient;
-  glUniform3fv(L.skyAmbient, 1, &skyAmb[0]);
-  glUniform3fv(L.groundAmbient, 1, &groundAmb[0]);
-  glUniform1i(L.shadowOn, f.shadows ? 1 : 0);
-  glUniform1f(L.shadowTexel, texel);
-  glUniform4f(L.shadowFade, f.shadowCentre.x, f.shadowCentre.y, f.shadowCentre.z, f.shadowRadius);
-  glUniform1i(L.fogOn, f.fog ? 1 : 0);
-  const Vec3 fogC = Rgb(f.fogColour);
-  glUniform3fv(L.fogColour, 1, &fogC[0]);
-  glUniform2f(L.fogRange, f.fogStart, f.fogEnd);
-  const Vec3 top = Rgb(f.skyTop), hor = f.fog ? Rgb(f.fogColour) : Rgb(f.skyHorizon);
-  glUniform3fv(L.skyTop, 1, &top[0]);
-  glUniform3fv(L.skyHorizon, 1, &hor[0]);
+  // The frame's uniforms, the same in both programs.
+  auto begin = [&](GLuint program, const Programs::Lit& loc) {
+    glUseProgram(program);
+    glUniformMatrix4fv(loc.viewProj, 1, GL_FALSE, &f.viewProj[0][0]);
+    glUniformMatrix4fv(loc.lightViewProj, 1, GL_FALSE, &f.lightViewProj[0][0]);
+    const float texel = f.shadows ? 1.0f / float(targets_->shadowSize) : 0.0f;
+    glUniform1f(loc.normalBias, f.shadows ? 2.5f * f.shadowRadius * 2 * texel : 0.0f);
+    glUniform1i(loc.tex, 0);
+    glUniform1i(loc.shadowMap, 1);
+    glUniform3fv(loc.camPos, 1, &f.camPos[0]);
+    glUniform3fv(loc.toLight, 1, &f.toLight[0]);
+    glUniform3fv(loc.lightColour, 1, &f.lightColour[0]);
+    // Sky light, a little less blue than the sky itself so that shadows stay grey-blue.
+    Vec3 skyAmb = glm::mix(Rgb(f.skyTop), Rgb(f.skyHorizon), 0.5f);
+    skyAmb = glm::mix(Vec3(glm::dot(skyAmb, Vec3(0.2126f, 0.7152f, 0.0722f))), skyAmb, 0.55f) *
+             f.ambient * 1.1f;
+    const Vec3 groundAmb = Rgb(f.ground) * f.ambient;
+    glUniform3fv(loc.skyAmbient, 1, &skyAmb[0]);
+    glUniform3fv(loc.groundAmbient, 1, &groundAmb[0]);
+    glUniform1i(loc.shadowOn, f.shadows ? 1 : 0);
+    glUniform1f(loc.shadowTexel, texel);
+    glUniform4f(loc.shadowFade, f.shadowCentre.x, f.shadowCentre.y, f.shadowCentre.z,
+                f.shadowRadius);
+    glUniform1i(loc.fogOn, f.fog ? 1 : 0);
+    const Vec3 fogC = Rgb(f.fogColour);
+    glUniform3fv(loc.fogColour, 1, &fogC[0]);
+    glUniform2f(loc.fogRange, f.fogStart, f.fogEnd);
+    const Vec3 top = Rgb(f.skyTop), hor = f.fog ? Rgb(f.fogColour) : Rgb(f.skyHorizon);
+    glUniform3fv(loc.skyTop, 1, &top[0]);
+    glUniform3fv(loc.skyHorizon, 1, &hor[0]);
+    glUniform1i(loc.merged, 0);
+  };
+  begin(litProgram_, *L);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, f.shadows ? targets_->shadowMap : 0);
   glActiveTexture(GL_TEXTURE0);
@@ -1313,40 +1339,42 @@ void Renderer::DrawMainPass() {
   auto setPattern = [&](const Material* m) {
     float tiles = 1;
     glBindTexture(GL_TEXTURE_2D, Texture(m->texture, tiles));
-    glUniform1f(L.texScale, std::max(m->textureScale, 1e-3f) * tiles);
+    glUniform1f(L->texScale, std::max(m->textureScale, 1e-3f) * tiles);
   };
   auto setSurfaces = [&](Material* const* mats, int n) {
     float colours[DrawItem::kMaxMerged * 4], surfaces[DrawItem::kMaxMerged * 4],
-        finish[DrawItem::kMaxMerged * 2];
+        finish[DrawItem::kMaxMerged * 4];
     for (int i = 0; i < n; ++i) {
       const Material& m = *mats[i];
       const float c[4] = {m.colour.r, m.colour.g, m.colour.b, m.colour.a};
       const float e[4] = {m.emissive.r, m.emissive.g, m.emissive.b, 0};
       std::copy(c, c + 4, colours + 4 * i);
       std::copy(e, e + 4, surfaces + 4 * i);
-      finish[2 * i] = std::clamp(m.gloss, 0.0f, 1.0f);
-      finish[2 * i + 1] = std::clamp(m.metallic, 0.0f, 1.0f);
+      // The highlight's power and scale depend on the material alone.
+      const float gloss = std::clamp(m.gloss, 0.0f, 1.0f), power = std::exp2(2 + gloss * 9);
+      const float f4[4] = {gloss, std::clamp(m.metallic, 0.0f, 1.0f), power,
+                           (power + 8) / 40 * gloss};
+      std::copy(f4, f4 + 4, finish + 4 * i);
     }
-    glUniform4fv(L.colours, n, colours);
-    glUniform4fv(L.surfaces, n, surfaces);
-    glUniform2fv(L.finish, n, finish);
+    glUniform4fv(L->colours, n, colours);
+    glUniform4fv(L->surfaces, n, surfaces);
+    glUniform4fv(L->finish, n, finish);
   };
   auto useMaterial = [&](Material* m) {
     if (m == bound && !boundMerged) return;
     bound = m;
-    if (boundMerged) glUniform1i(L.merged, 0);
+    if (boundMerged) glUniform1i(L->merged, 0);
     boundMerged = false;
     setPattern(m);
     setSurfaces(&m, 1);
   };
   auto useParts = [&](const DrawItem& it) {
-    if (!boundMerged) glUniform1i(L.merged, 1);
+    if (!boundMerged) glUniform1i(L->merged, 1);
     if (bound != it.material || !boundMerged) setPattern(it.material);
     bound = it.material;
     boundMerged = true;
     setSurfaces(it.parts, it.merged);
   };
-  glUniform1i(L.merged, 0);
   const Mat4 identity(1);
   const InstanceData identityObject{identity, glm::mat3(1)};
   const Mesh* lastMesh = nullptr;
@@ -1396,6 +1424,12 @@ void Renderer::DrawMainPass() {
   // The static batches after the one-by-one draws: those are mostly near (cars, people) and
   // hide some of the ground and the buildings.
   SetObject(identityObject, true);
+  if (stillProgram != litProgram_ && !f.viewBatches.empty()) {
+    begin(stillProgram, *stillL);
+    L = stillL;
+    bound = nullptr;
+    boundMerged = false;
+  }
   for (Batch* b : f.viewBatches) {
     Material* palette[DrawItem::kMaxMerged] = {};
     const int n = int(b->palette.size());
@@ -1420,6 +1454,9 @@ void Renderer::DrawMainPass() {
   if (seeThroughFrom < f.draws.size()) {
     // Over the finished scene and its sky, which they do not hide from the depth test.
     glUseProgram(litProgram_);
+    L = unshadowed ? &p.u : &p.l;
+    glUniform1i(L->merged, 0);
+    boundMerged = false;
     glEnable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     // The picture stays opaque: only the colour blends, its alpha is kept.
