@@ -750,15 +750,36 @@ TEST_F(RenderPicture, StillObjectsAreMergedAndMovingOnesAreNot) {
   auto mat = Material::Make({0.7f, 0.7f, 0.7f, 1});
   auto box = Mesh::Box(Vec3(1));
   std::vector<GameObject*> boxes;
-  for (int i = 0; i < 50; ++i)
+  for (int i = 0; i < 50; ++i) {
     boxes.push_back(
         AddMesh("Box", box, {mat}, Vec3(float(i % 10) * 2 - 9, 0.5f, float(i / 10) * 2), true));
+    // Turned and stretched, so that a batch's world-space normals show if they were wrong.
+    boxes.back()->SetRotation(EulerDegrees(Vec3(0, 13.0f * float(i), 0)));
+    boxes.back()->SetLocalScale(Vec3(1, 0.5f + 0.1f * float(i % 6), 1));
+  }
   Draw();
   const RenderStats s = renderer_->stats();
   EXPECT_EQ(s.staticObjects, 50);
   EXPECT_EQ(s.dynamicObjects, 0);
   EXPECT_LE(s.drawCalls, 2);  // one batch per map cell the boxes touch
   EXPECT_EQ(s.triangles, 50 * 12);
+
+  // Drawn one by one through their object matrices, the same boxes make the same picture.
+  const std::vector<uint8_t> merged = pixels_;
+  for (GameObject* o : boxes) o->GetComponent<MeshRenderer>()->isStatic = false;
+  Draw(1);
+  EXPECT_EQ(renderer_->stats().dynamicObjects, 50);
+  int differ = 0;
+  for (size_t i = 0; i + 3 < pixels_.size() && i + 3 < merged.size(); i += 4) {
+    int d = 0;
+    for (size_t k = 0; k < 3; ++k)
+      d = std::max(d, std::abs(int(merged[i + k]) - int(pixels_[i + k])));
+    differ += d > 2;
+  }
+  EXPECT_LE(differ, w_ * h_ / 2000) << "pixels that differ";
+  for (GameObject* o : boxes) o->GetComponent<MeshRenderer>()->isStatic = true;
+  Draw(1);
+  EXPECT_EQ(renderer_->stats().staticObjects, 50);
 
   boxes[7]->SetPosition(Vec3(0, 3, 0));  // a marked object that moves leaves the batch
   Draw(1);
