@@ -113,14 +113,16 @@ bool Game::OpenDisplay(bool hidden, int width, int height) {
   d.height = height;
   d.vsync = !hidden && vsync_;
   d.gles = gles_ || d.gles;  // a phone's build asks for ES whatever the runner says
-  if (!dataDir_.empty()) ui_->glyphCacheFile = dataDir_ + "/glyph-cache.bin";
-  if (!serialStart_) ui_->ReadFontsAhead();  // while the window opens
-  display_ = cd::Display::Open(d);
-  if (!display_) return false;
   cd::RendererOptions r;
   // The player's choice in the stored settings: 0 (never set) lets the driver decide.
   const int aa = store_->GetInt("Antialiasing");
   if (aa >= 0 && aa <= int(cd::Antialiasing::SmoothEdges)) r.antialiasing = cd::Antialiasing(aa);
+  // Every choice but none draws the scene into a framebuffer of the renderer's.
+  d.depth = r.antialiasing == cd::Antialiasing::None;
+  if (!dataDir_.empty()) ui_->glyphCacheFile = dataDir_ + "/glyph-cache.bin";
+  if (!serialStart_) ui_->ReadFontsAhead();  // while the window opens
+  display_ = cd::Display::Open(d);
+  if (!display_) return false;
   if (!dataDir_.empty()) r.programCacheDir = dataDir_ + "/shader-cache";
   renderer_ = std::make_unique<cd::Renderer>(engine, *display_, r);
   renderer_->AddOverlay([this](int w, int h) { ui_->Draw(w, h); });

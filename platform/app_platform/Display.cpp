@@ -60,7 +60,7 @@ std::unique_ptr<Display> Display::Open(const DisplayOptions& options) {
 
   AskForContext(options.gles);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, options.depth ? 24 : 0);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -96,6 +96,12 @@ std::unique_ptr<Display> Display::Open(const DisplayOptions& options) {
   const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   Log::Info("display: " + d->glVersion_ + " on " + (renderer ? renderer : "an unnamed renderer"));
   SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+  // Asked of the window's framebuffer itself: SDL's attribute query asks for the depth's size,
+  // an error where there is no depth at all.
+  GLint depthType = GL_NONE;
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
+                                        GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &depthType);
+  d->hasDepth_ = depthType != GL_NONE;
   d->hidden_ = options.hidden;
   d->RefreshSize();
   // A hidden window never gains focus; it is not in the background for that.

@@ -27,6 +27,10 @@ struct DisplayOptions {
   bool vsync = true;
   bool hidden = false;  // no visible window: for screenshots and tests
   bool resizable = true;
+  /// A depth buffer of the window's own. Only a scene drawn straight into the window needs it; one
+  /// drawn into a framebuffer of the renderer (for the edge pass or for multisampling) leaves it
+  /// unused, a screen's worth of memory on a CPU rasteriser.
+  bool depth = true;
   // An OpenGL ES 3.0 context instead of desktop OpenGL 3.3 core; phones have nothing else.
 #ifdef __ANDROID__
   bool gles = true;
@@ -82,6 +86,8 @@ class Display {
   void SetReadFramebuffer(unsigned framebuffer) { readFramebuffer_ = framebuffer; }
   /// A hidden window is there for pictures: its frames are read back after they were presented.
   bool Hidden() const { return hidden_; }
+  /// Whether the window got a depth buffer of its own (see DisplayOptions::depth).
+  bool HasDepth() const { return hasDepth_; }
 
   SDL_Window* Window() const { return window_; }
   void* GLContext() const { return context_; }
@@ -113,6 +119,7 @@ class Display {
   bool closed_ = false;
   bool hidden_ = false;
   bool gles_ = false;
+  bool hasDepth_ = true;
   std::string glVersion_;
   unsigned long ownerThread_ = 0;  // SDL_threadID of the thread that opened the display
   // SDL 2.26 sends the app events on the game's thread (on Android from inside its event pump).

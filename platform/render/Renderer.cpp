@@ -1113,7 +1113,10 @@ void Renderer::EnsureTargets(int w, int h) {
     t.samples = samples;
   }
   const bool direct = DrawsIntoWindow();
-  if ((!direct || samples) && !t.fbo) {
+  // A scene drawn straight into the window needs the window's depth buffer; without one it is
+  // drawn here and copied.
+  const bool plainScene = aa_ != Antialiasing::SmoothEdges && !samples;
+  if ((!direct || samples || (plainScene && !display_.HasDepth())) && !t.fbo) {
     glGenFramebuffers(1, &t.fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     glGenRenderbuffers(1, &t.colour);
@@ -1579,7 +1582,9 @@ bool Renderer::Submit() {
   // back after presenting) and runs that do not present.
   const bool direct = DrawsIntoWindow();
   const bool smooth = aa_ == Antialiasing::SmoothEdges && t.sceneFbo;
-  const GLuint finished = (direct && !t.msFbo) ? 0 : t.fbo;
+  const bool sceneNeedsDepth = !smooth && !t.msFbo;
+  const GLuint finished =
+      (direct && !t.msFbo && (display_.HasDepth() || !sceneNeedsDepth)) ? 0 : t.fbo;
   const GLuint scene = t.msFbo ? t.msFbo : smooth ? t.sceneFbo : finished;
   // The edge pass reads the whole finished scene, and a CPU rasteriser makes this thread wait
   // for every pixel of it before the pass can even be set up; the window's present waits again

@@ -1060,6 +1060,75 @@ TEST(RenderOverlap, AShownWindowShowsTheSceneOneFrameLateUnderItsOwnInterface) {
   }
 }
 
+// The CPU rasteriser's thread count leaves the game's thread a core, unless the environment
+// already names one.
+TEST(RenderDisplay, TheRasteriserLeavesTheGameACoreUnlessTold) {
+  const char* before = std::getenv("LP_NUM_THREADS");
+  const std::string kept = before ? before : "";
+  const unsigned cores = std::thread::hardware_concurrency();
+  unsetenv("LP_NUM_THREADS");
+  Display::LeaveACoreForTheGame();
+  if (cores > 2) {
+    ASSERT_NE(std::getenv("LP_NUM_THREADS"), nullptr);
+    EXPECT_EQ(std::string(std::getenv("LP_NUM_THREADS")), std::to_string(cores - 1));
+  }
+  setenv("LP_NUM_THREADS", "3", 1);
+  Display::LeaveACoreForTheGame();
+  EXPECT_EQ(std::string(std::getenv("LP_NUM_THREADS")), "3");
+  if (before)
+    setenv("LP_NUM_THREADS", kept.c_str(), 1);
+  else
+    unsetenv("LP_NUM_THREADS");
+}
+
+// A shown window asked for no depth buffer of its own (the edge pass and multisampling leave it
+// unused): a scene drawn without either still hides the far behind the near, and so does one
+// drawn with the edge pass.
+TEST(RenderDisplay, AWindowWithoutDepthStillHidesTheFarBehindTheNear) {
+  for (const bool depth : {true, false}) {
+    SCOPED_TRACE(depth ? "window with depth" : "window without depth");
+    DisplayOptions o;
+    o.hidden = false;
+    o.vsync = false;
+    o.width = 160;
+    o.height = 90;
+    o.depth = depth;
+    std::unique_ptr<Display> display = Display::Open(o);
+    ASSERT_TRUE(display) << "no OpenGL display (run with SDL_VIDEODRIVER=offscreen)";
+    EXPECT_EQ(display->HasDepth(), depth);
+    for (const Antialiasing aa : {Antialiasing::None, Antialiasing::SmoothEdges}) {
+      EngineRunner engine;
+      GameObject* cam = engine.CreateObject("Camera");
+      cam->SetPosition(Vec3(0, 0, -5));
+      cam->LookAt(Vec3(0, 0, 0));
+      cam->AddComponent<Camera>();
+      auto* sun = engine.CreateObject("Sun")->AddComponent<DirectionalLight>();
+      sun->direction = Vec3(0, 0, 1);
+      sun->shadows = ShadowMode::None;
+      // Near first, as the renderer sorts them: only the depth test keeps the far wall behind.
+      for (const auto& [z, colour] :
+           {std::pair(0.0f, Color{0, 1, 0, 1}), std::pair(6.0f, Color{1, 0, 0, 1})}) {
+        GameObject* wall = engine.CreateObject("Wall");
+        wall->SetPosition(Vec3(0, 0, z));
+        auto* r = wall->AddComponent<MeshRenderer>();
+        r->mesh = Mesh::Box(Vec3(z == 0 ? 2.0f : 60.0f, z == 0 ? 2.0f : 60.0f, 0.5f));
+        r->material = Material::Make(colour);
+      }
+      RendererOptions ro;
+      ro.antialiasing = aa;
+      Renderer renderer(engine, *display, ro);
+      ASSERT_TRUE(renderer.Ok());
+      for (int i = 0; i < 2; ++i) engine.Frame(1.0 / 60);
+      std::vector<uint8_t> px;
+      ASSERT_TRUE(display->ReadPixels(px));
+      const uint8_t* centre = &px[(size_t(45) * 160 + 80) * 4];
+      EXPECT_GT(centre[1], centre[0] + 100) << "the near green box, antialiasing " << int(aa);
+      const uint8_t* corner = &px[(size_t(5) * 160 + 150) * 4];
+      EXPECT_GT(corner[0], corner[1] + 100) << "the far red wall, antialiasing " << int(aa);
+    }
+  }
+}
+
 // The interface's triangles: each run takes its vertex colour times its texture, stays inside its
 // rectangle (also a run whose indices start at a later vertex), and the context's state is as
 // the overlay found it.
