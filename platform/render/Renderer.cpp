@@ -131,6 +131,13 @@ vec3 Sky(vec3 dir) {
   return mix(uSkyHorizon, uSkyTop, sqrt(clamp(dir.y, 0.0, 1.0)));
 }
 
+// x^(1/2.2) to within 0.7/255 from square roots: one instruction each on a CPU rasteriser, where
+// pow is a logarithm and an exponential.
+vec3 Gamma(vec3 x) {
+  vec3 a = sqrt(x), b = sqrt(a), c = sqrt(b);
+  return 0.8879506 * a + 0.1880195 * b - 0.0430473 * c - 0.0332393 * x;
+}
+
 vec3 Tonemap(vec3 x) {
   return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
 }
@@ -166,7 +173,7 @@ void main() {
                         max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
     c = mix(c, uFogColour, f);
   }
-  fragColour = vec4(pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)), vColour.a);
+  fragColour = vec4(Gamma(clamp(c, 0.0, 1.0)), vColour.a);
 }
 )";
 
