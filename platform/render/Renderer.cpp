@@ -1083,7 +1083,10 @@ unsigned Renderer::Texture(const std::string& name, float& tiles) {
                    GL_UNSIGNED_BYTE, level.rgba.data());
     }
     textureBytes_ += size_t(img.width) * size_t(img.height) * 4 * 4 / 3;  // with the mipmaps
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // A CPU rasteriser reads one mipmap level instead of blending two: half the reads, for
+    // steps between levels that these soft patterns do not show.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    flushTriangles_ > 0 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);

@@ -163,8 +163,9 @@ class Renderer : public Subsystem {
   bool capturing_ = false;  // drawing into the renderer's own framebuffer for a picture
   Antialiasing aa_ = Antialiasing::None;
   float anisotropy_ = 1;
-  int flushTriangles_ = 0;  // the main pass is flushed after about this many (0: never)
-  bool held_ = false;       // the edge pass's input holds a scene (see overlapFrames)
+  // The main pass is flushed after about this many (0: never); above 0 on CPU rasterisers only.
+  int flushTriangles_ = 0;
+  bool held_ = false;  // the edge pass's input holds a scene (see overlapFrames)
   RenderStats stats_;
   std::unique_ptr<Programs> programs_;
   std::unique_ptr<Targets> targets_;
