@@ -349,6 +349,17 @@ struct Renderer::ShadowBatch {
   }
 };
 
+// The still objects of one square of the batch grid, merged: rebuilt only when what stands in
+// it changes, so that a person stopping or walking off costs the merge of one cell, not of the
+// whole level.
+struct Renderer::Cell {
+  uint64_t signature = 0;  // of its members, in scene order
+  std::vector<std::unique_ptr<Batch>> batches;
+  std::vector<std::unique_ptr<ShadowBatch>> shadows;
+  float shadowTexel = 0;        // the shadow map texel the shadow batch was made for; 0: to be made
+  unsigned long long seen = 0;  // the last frame it had members
+};
+
 struct Renderer::StandIn {
   uint64_t revision = 0;       // of the mesh it stands in for
   float texel = 0;             // the shadow map's texel it was made for, in metres
@@ -465,6 +476,7 @@ struct Renderer::Frame {
   float fogStart = 0, fogEnd = 1;
   // Work lists
   std::vector<MeshRenderer*> renderers, still;
+  std::vector<uint64_t> stillCell;  // the batch grid square of each of `still`
   std::vector<DrawItem> items;
   std::vector<DrawItem> pools;  // light pools, drawn over the finished world
   // Shadow casters drawn one by one: the whole mesh at once, since depth needs no material.
@@ -485,6 +497,7 @@ struct Renderer::Frame {
   std::vector<Batch*> viewBatches;
   std::vector<ShadowBatch*> shadowBatches;
   std::vector<uint64_t> signature;
+  std::vector<size_t> order;  // of `still`, by cell
 };
 
 // Construction --------------------------------------------------------------------------------
@@ -590,9 +603,8 @@ void Renderer::RemoveOverlay(int id) {
 void Renderer::SceneUnloading() {
   held_ = false;  // the next scene's first frame is not preceded by a picture of this one
   batches_.clear();
-  batchSignature_.clear();
   shadowBatches_.clear();
-  shadowBatchTexel_ = 0;
+  cells_.clear();
   standIns_.clear();
 }
 
@@ -687,6 +699,7 @@ void Renderer::Prepare() {
   // Renderers: still ones go to the static batches, the others are drawn one by one.
   f.renderers.clear();
   f.still.clear();
+  f.stillCell.clear();
   f.items.clear();
   f.pools.clear();
   f.casters.clear();
@@ -751,6 +764,7 @@ void Renderer::Prepare() {
     }
     if (still && !seeThrough) {
       f.still.push_back(r);
+      f.stillCell.push_back(CellOf(*r));
       uint64_t h =
           Mix(uint64_t(r->handle().index) << 32 | r->handle().generation, r->mesh->revision);
       h = Mix(h, version);
@@ -802,31 +816,23 @@ void Renderer::Prepare() {
       f.items.back().seeThrough = seeThrough;
     }
   }
-  if (f.signature != batchSignature_) {
-    RebuildBatches(f.still);
-    batchSignature_ = f.signature;
-    shadowBatchTexel_ = 0;
-  }
-  if (f.shadows && shadowBatchTexel_ != ShadowTexel()) {
-    RebuildShadowBatches(f.still);
-    shadowBatchTexel_ = ShadowTexel();
-  }
+  UpdateCells();
   stats_.staticObjects = int(f.still.size());
-  for (auto& b : batches_) {
+  for (Batch* b : batches_) {
     const Vec3 c = (b->boundsMin + b->boundsMax) * 0.5f;
     const float r = glm::length(b->boundsMax - b->boundsMin) * 0.5f;
     if (!f.hasCamera || inView(c, r)) {
       if (occluding && occlusion_.Hidden(b->boundsMin, b->boundsMax))
         ++stats_.occluded;
       else
-        f.viewBatches.push_back(b.get());
+        f.viewBatches.push_back(b);
     }
   }
   if (f.shadows)
-    for (auto& b : shadowBatches_) {
+    for (ShadowBatch* b : shadowBatches_) {
       const Vec3 c = (b->boundsMin + b->boundsMax) * 0.5f;
       if (inShadowRange(c, glm::length(b->boundsMax - b->boundsMin) * 0.5f))
-        f.shadowBatches.push_back(b.get());
+        f.shadowBatches.push_back(b);
     }
   // Near to far, so that the depth test spares the shading of what is hidden behind (a CPU
   // rasteriser pays for every shaded pixel). The parts of one object keep the order by
@@ -912,8 +918,70 @@ void Renderer::GatherInstances() {
   }
 }
 
-void Renderer::RebuildBatches(const std::vector<MeshRenderer*>& members) {
+uint64_t Renderer::CellOf(const MeshRenderer& r) {
+  const Mesh& mesh = *r.mesh;
+  const Vec3 centre =
+      Vec3(r.gameObject().WorldMatrix() * glm::vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1));
+  const auto cx = uint32_t(int32_t(std::floor(centre.x / kBatchCell)));
+  const auto cz = uint32_t(int32_t(std::floor(centre.z / kBatchCell)));
+  return uint64_t(cx) << 32 | cz;
+}
+
+void Renderer::UpdateCells() {
+  Frame& f = *frame_;
+  // The still objects by cell, each cell's in scene order.
+  f.order.resize(f.still.size());
+  for (size_t i = 0; i < f.order.size(); ++i) f.order[i] = i;
+  std::stable_sort(f.order.begin(), f.order.end(),
+                   [&](size_t a, size_t b) { return f.stillCell[a] < f.stillCell[b]; });
+  const float texel = f.shadows ? ShadowTexel() : 0;
+  bool changed = false;
+  std::vector<MeshRenderer*> members;
+  for (size_t i = 0; i < f.order.size();) {
+    const uint64_t key = f.stillCell[f.order[i]];
+    size_t j = i;
+    uint64_t signature = 0x9e3779b97f4a7c15ull;
+    for (; j < f.order.size() && f.stillCell[f.order[j]] == key; ++j)
+      signature = Mix(signature, f.signature[f.order[j]]);
+    Cell& cell = cells_[key];
+    cell.seen = frameCount_;
+    const bool rebuild = cell.signature != signature;  // a new cell's is 0
+    if (rebuild || (texel > 0 && cell.shadowTexel != texel)) {
+      members.clear();
+      for (size_t k = i; k < j; ++k) members.push_back(f.still[f.order[k]]);
+      if (rebuild) {
+        RebuildBatches(members, cell.batches);
+        cell.signature = signature;
+        cell.shadowTexel = 0;
+        ++stats_.rebuiltCells;
+      }
+      if (texel > 0) {
+        RebuildShadowBatches(members, cell.shadows);
+        cell.shadowTexel = texel;
+      }
+      changed = true;
+    }
+    i = j;
+  }
+  for (auto it = cells_.begin(); it != cells_.end();)
+    if (it->second.seen != frameCount_) {
+      it = cells_.erase(it);
+      changed = true;
+    } else {
+      ++it;
+    }
+  if (!changed) return;
   batches_.clear();
+  shadowBatches_.clear();
+  for (auto& [key, cell] : cells_) {
+    for (auto& b : cell.batches) batches_.push_back(b.get());
+    for (auto& b : cell.shadows) shadowBatches_.push_back(b.get());
+  }
+}
+
+void Renderer::RebuildBatches(const std::vector<MeshRenderer*>& members,
+                              std::vector<std::unique_ptr<Batch>>& batches) {
+  batches.clear();
   // Materials of one pattern share a batch, each drawn with its own colours from the palette:
   // a cell of streets costs a few draws instead of one per colour of wall, roof and window.
   std::map<std::tuple<std::string, float, bool, int, int>, std::vector<Batch*>> byKey;
@@ -943,8 +1011,8 @@ void Renderer::RebuildBatches(const std::vector<MeshRenderer*>& members) {
         }
       }
       if (!b) {
-        batches_.push_back(std::make_unique<Batch>());
-        b = batches_.back().get();
+        batches.push_back(std::make_unique<Batch>());
+        b = batches.back().get();
         b->palette.push_back(m);
         b->castShadows = r->castShadows;
         b->cellCentre = Vec3((float(cx) + 0.5f) * kBatchCell, 0, (float(cz) + 0.5f) * kBatchCell);
@@ -991,8 +1059,9 @@ const Mesh& Renderer::ShadowCaster(const Mesh& mesh) {
   return s.mesh ? *s.mesh : mesh;
 }
 
-void Renderer::RebuildShadowBatches(const std::vector<MeshRenderer*>& members) {
-  shadowBatches_.clear();
+void Renderer::RebuildShadowBatches(const std::vector<MeshRenderer*>& members,
+                                    std::vector<std::unique_ptr<ShadowBatch>>& shadows) {
+  shadows.clear();
   std::map<std::pair<int, int>, ShadowBatch*> byCell;
   for (MeshRenderer* r : members) {
     if (!r->castShadows) continue;
@@ -1004,8 +1073,8 @@ void Renderer::RebuildShadowBatches(const std::vector<MeshRenderer*>& members) {
                                    int(std::floor(centre.z / kBatchCell))};
     ShadowBatch*& b = byCell[cell];
     if (!b) {
-      shadowBatches_.push_back(std::make_unique<ShadowBatch>());
-      b = shadowBatches_.back().get();
+      shadows.push_back(std::make_unique<ShadowBatch>());
+      b = shadows.back().get();
     }
     const auto base = uint32_t(b->positions.size());
     for (const Vertex& v : mesh.vertices) {
@@ -1538,7 +1607,7 @@ bool Renderer::Submit() {
   Frame& f = *frame_;
   EnsureTargets(f.width, f.height);
   Targets& t = *targets_;
-  for (auto& b : batches_)
+  for (Batch* b : batches_)
     if (!b->uploaded) {
       SetupVertexArray(b->vao, b->vbo, b->ibo, b->vertices, b->indices);
       b->count = GLsizei(b->indices.size());
@@ -1548,7 +1617,7 @@ bool Renderer::Submit() {
       b->indices = {};
     }
 
-  for (auto& b : shadowBatches_)
+  for (ShadowBatch* b : shadowBatches_)
     if (!b->uploaded) {
       glGenVertexArrays(1, &b->vao);
       glGenBuffers(1, &b->vbo);
@@ -1666,8 +1735,8 @@ RenderMemory Renderer::Memory() const {
   RenderMemory m;
   m.textures = textureBytes_;
   for (const auto& [mesh, g] : meshes_) m.buffers += g->bytes;
-  for (const auto& b : batches_) m.buffers += b->bytes;
-  for (const auto& b : shadowBatches_) m.buffers += b->bytes;
+  for (const Batch* b : batches_) m.buffers += b->bytes;
+  for (const ShadowBatch* b : shadowBatches_) m.buffers += b->bytes;
   m.buffers += instanceBytes_;
   const Targets& t = *targets_;
   m.shadowMaps = size_t(t.shadowSize) * size_t(t.shadowSize) * 4;

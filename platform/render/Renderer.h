@@ -11,6 +11,7 @@
 // It needs an open Display; headless runs make no Renderer and every render component stays
 // plain data.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +44,7 @@ struct RenderStats {
   int occluded = 0;          // dynamic parts and static batches wholly behind buildings
   int instancedDraws = 0;    // main-pass draws of several copies of one mesh at once
   int instancedObjects = 0;  // the copies those draws carried
+  int rebuiltCells = 0;      // cells of the batch grid merged again this frame
   double prepareMs = 0;      // CPU: gathering, culling, batching
   double cpuMs = 0;          // CPU: the whole Render() call up to presenting (an overlapped
                              // frame presents the frame before inside it)
@@ -132,6 +134,7 @@ class Renderer : public Subsystem {
   struct GpuMesh;
   struct Batch;
   struct ShadowBatch;
+  struct Cell;
   struct StandIn;
   struct DrawItem;
   struct Programs;
@@ -142,8 +145,14 @@ class Renderer : public Subsystem {
   void EnsureTargets(int width, int height);
   GpuMesh* Upload(const Mesh& mesh);
   unsigned Texture(const std::string& name, float& tiles);
-  void RebuildBatches(const std::vector<MeshRenderer*>& members);
-  void RebuildShadowBatches(const std::vector<MeshRenderer*>& members);
+  /// The batch grid square a still object's mesh centre lies in.
+  static uint64_t CellOf(const MeshRenderer& r);
+  /// Merges again the cells whose still objects changed, and drops the emptied ones.
+  void UpdateCells();
+  void RebuildBatches(const std::vector<MeshRenderer*>& members,
+                      std::vector<std::unique_ptr<Batch>>& batches);
+  void RebuildShadowBatches(const std::vector<MeshRenderer*>& members,
+                            std::vector<std::unique_ptr<ShadowBatch>>& shadows);
   /// What casts this mesh's shadow: its stand-in for this frame's shadow map, or the mesh.
   const Mesh& ShadowCaster(const Mesh& mesh);
   float ShadowTexel() const;  // this frame's shadow map texel in metres
@@ -174,10 +183,9 @@ class Renderer : public Subsystem {
   unsigned litProgram_ = 0;  // the lit program of this frame's main pass
   std::unordered_map<const Mesh*, std::unique_ptr<GpuMesh>> meshes_;
   std::unordered_map<std::string, std::pair<unsigned, float>> textures_;
-  std::vector<std::unique_ptr<Batch>> batches_;
-  std::vector<uint64_t> batchSignature_;
-  std::vector<std::unique_ptr<ShadowBatch>> shadowBatches_;
-  float shadowBatchTexel_ = 0;  // the texel they were made for; 0: to be made
+  std::map<uint64_t, Cell> cells_;  // by CellOf
+  std::vector<Batch*> batches_;     // every cell's, cell by cell
+  std::vector<ShadowBatch*> shadowBatches_;
   std::unordered_map<const Mesh*, StandIn> standIns_;
   std::vector<std::pair<int, std::function<void(int, int)>>> overlays_;
   std::vector<std::function<void()>> setUps_;  // for the next frame

@@ -787,6 +787,49 @@ TEST_F(RenderPicture, StillObjectsAreMergedAndMovingOnesAreNot) {
   EXPECT_EQ(renderer_->stats().dynamicObjects, 1);
 }
 
+// A still object that leaves or joins merges its own cell of the batch grid again, not the
+// others: a person stopping in a city of a thousand still objects is no hitch.
+TEST_F(RenderPicture, AStillObjectChangingMergesOnlyItsCell) {
+  AddCamera(Vec3(0, 40, -60), Vec3(0, 0, 20));
+  AddSun(Vec3(0.3f, -1, 0.2f), ShadowMode::Soft);
+  auto mat = Material::Make({0.7f, 0.7f, 0.7f, 1});
+  auto box = Mesh::Box(Vec3(2));
+  std::vector<GameObject*> boxes;
+  for (int cell = 0; cell < 4; ++cell)  // one box in the middle of each of four cells
+    boxes.push_back(AddMesh("Box", box, {mat}, Vec3(-96.0f + 64 * float(cell), 1, 32), true));
+  GameObject* walker = AddMesh("Walker", box, {mat}, Vec3(32, 1, 20));  // still after a while
+  Draw();
+  EXPECT_EQ(renderer_->stats().rebuiltCells, 0) << "the second frame changes nothing";
+  EXPECT_EQ(renderer_->stats().staticObjects, 4);
+
+  Draw(60);  // the walker has stood still long enough to be merged
+  EXPECT_EQ(renderer_->stats().staticObjects, 5);
+  walker->SetPosition(Vec3(34, 1, 20));
+  Draw(1);
+  EXPECT_EQ(renderer_->stats().rebuiltCells, 1) << "the cell it walked out of";
+  EXPECT_EQ(renderer_->stats().staticObjects, 4);
+
+  const glm::ivec2 left = ToScreen(boxes[1]->Position() + Vec3(0, 1, 0));
+  const Rgb before = Mean(left.x, left.y, 1);
+  boxes[1]->SetPosition(Vec3(20, 1, 32));  // from the second cell, alone in it, into the third
+  Draw(1);
+  EXPECT_EQ(renderer_->stats().staticObjects, 3);
+  Draw(1);
+  EXPECT_EQ(renderer_->stats().rebuiltCells, 1)
+      << "the cell it stopped in; the one it left is gone";
+  EXPECT_EQ(renderer_->stats().staticObjects, 4);
+  EXPECT_LT(Mean(left.x, left.y, 1).Luma(), before.Luma() - 0.1f) << "nothing left where it was";
+  // The boxes in view still where they stand, merged or not.
+  int seen = 0;
+  for (GameObject* o : boxes) {
+    const glm::ivec2 px = ToScreen(o->Position() + Vec3(0, 1, 0));
+    if (px.x < 2 || px.y < 2 || px.x >= w_ - 2 || px.y >= h_ - 2) continue;
+    EXPECT_GT(Mean(px.x, px.y, 1).Luma(), 0.3f) << o->Position().x;
+    ++seen;
+  }
+  EXPECT_GE(seen, 2);
+}
+
 // More still objects in more colours of one pattern than one batch carries: a few draws, and each
 // object keeps its own colour.
 TEST_F(RenderPicture, MergedObjectsKeepTheirOwnColours) {
