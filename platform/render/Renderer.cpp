@@ -1249,8 +1249,11 @@ void Renderer::EnsureTargets(int w, int h) {
     t.shadowSize = options_.shadowMapSize;
     glGenTextures(1, &t.shadowMap);
     glBindTexture(GL_TEXTURE_2D, t.shadowMap);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, t.shadowSize, t.shadowSize, 0,
-                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    // 16 bits: a step of a few millimetres over the light's few hundred metres, finer than the
+    // offsets that keep surfaces from shadowing themselves; half the memory and the bandwidth of
+    // 24 bits, which a CPU rasteriser stores in 32.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, t.shadowSize, t.shadowSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -1739,7 +1742,7 @@ RenderMemory Renderer::Memory() const {
   for (const ShadowBatch* b : shadowBatches_) m.buffers += b->bytes;
   m.buffers += instanceBytes_;
   const Targets& t = *targets_;
-  m.shadowMaps = size_t(t.shadowSize) * size_t(t.shadowSize) * 4;
+  m.shadowMaps = size_t(t.shadowSize) * size_t(t.shadowSize) * 2;
   const size_t pixels = size_t(t.width) * size_t(t.height);
   const size_t perPixel = 4 + 4;  // colour and depth with stencil
   if (t.fbo) m.framebuffers += pixels * perPixel;
