@@ -22,7 +22,7 @@ std::string Label(const Mesh& m) {
 
 // The fewest sides (at least 4) whose polygon strays from a circle of radius r by at most `error`.
 int SidesWithin(float r, float error) {
-  if (r <= error) return 4;
+  if (!(r > error)) return 4;                       // also a radius that is not a number
   const float step = 2 * std::acos(1 - error / r);  // the angle a side may span
   return std::max(4, int(std::ceil(2 * kPi / step)));
 }

@@ -1062,16 +1062,11 @@ const Mesh& Renderer::ShadowCaster(const Mesh& mesh) {
 void Renderer::RebuildShadowBatches(const std::vector<MeshRenderer*>& members,
                                     std::vector<std::unique_ptr<ShadowBatch>>& shadows) {
   shadows.clear();
-  std::map<std::pair<int, int>, ShadowBatch*> byCell;
+  ShadowBatch* b = nullptr;  // one for the cell's casters
   for (MeshRenderer* r : members) {
     if (!r->castShadows) continue;
     const Mesh& mesh = ShadowCaster(*r->mesh);
     const Mat4 model = r->gameObject().WorldMatrix();
-    const Vec3 centre =
-        Vec3(model * glm::vec4((r->mesh->boundsMin + r->mesh->boundsMax) * 0.5f, 1));
-    const std::pair<int, int> cell{int(std::floor(centre.x / kBatchCell)),
-                                   int(std::floor(centre.z / kBatchCell))};
-    ShadowBatch*& b = byCell[cell];
     if (!b) {
       shadows.push_back(std::make_unique<ShadowBatch>());
       b = shadows.back().get();
