@@ -89,6 +89,9 @@ void Timings::PrintEnd(const std::vector<std::pair<std::string, double>>& memory
     const double median = gaps.size() % 2 ? gaps[m] : 0.5 * (gaps[m - 1] + gaps[m]);
     std::printf("timing frame-median: %.2f ms over %zu frames after %d warm-up frames\n", median,
                 gaps.size(), warmupFrames);
+    // The hitches a median hides: the frame that 99 in 100 are faster than, and the slowest.
+    const size_t p99 = std::min(gaps.size() - 1, size_t(double(gaps.size()) * 0.99));
+    std::printf("timing frame-p99: %.2f ms, slowest %.2f ms\n", gaps[p99], gaps.back());
     // CPU time per frame, which a busy machine stretches less than the wall clock: the game's
     // own thread (with a CPU rasteriser, also the vertex work) and every thread of the process.
     const double n = double(frameStarts_.size() - size_t(warmupFrames) - 1);

@@ -273,10 +273,11 @@ TEST_F(Runner, TimingsNameTheStagesTheFramesAndTheMemory) {
     const Outcome r = Citydrive("--scene 1 --frames 62 --timings " + Data() + " --screenshot " +
                                 (dir / "menu.png").string() + (serial ? " --serial-start" : ""));
     EXPECT_EQ(r.exitCode, 0) << r.out;
-    for (const char* line : {"timing services: ", "timing window-and-renderer: ",
-                             "timing scene-load: ", "timing first-frame: ", "timing interactive: ",
-                             "timing frame-median: ", "memory peak-rss: ", "memory textures: ",
-                             "memory framebuffers: ", "memory sound: ", "memory the rest: "})
+    for (const char* line :
+         {"timing services: ", "timing window-and-renderer: ", "timing scene-load: ",
+          "timing first-frame: ", "timing interactive: ", "timing frame-median: ",
+          "timing frame-p99: ", "memory peak-rss: ", "memory textures: ", "memory framebuffers: ",
+          "memory sound: ", "memory the rest: "})
       EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     for (const char* line : {"memory sound mixer: ", "memory driver at start-up: "})
       EXPECT_EQ(r.out.find(line) != std::string::npos, serial) << line << "\n" << r.out;
