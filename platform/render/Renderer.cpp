@@ -301,52 +301,49 @@ void DrawInstanced(GLuint buffer, uint32_t first, int instances, bool withNormal
 
 // Internal records ----------------------------------------------------------------------------
 
-struct Renderer::GpuMesh {
+namespace {
+// A vertex array with its vertex and index buffers, freed with it.
+struct GlArrays {
   GLuint vao = 0, vbo = 0, ibo = 0;
-  size_t bytes = 0;
-  uint64_t revision = 0;
-  unsigned long long lastUsed = 0;
-  ~GpuMesh() {
+  GlArrays() = default;
+  GlArrays(const GlArrays&) = delete;
+  GlArrays& operator=(const GlArrays&) = delete;
+  ~GlArrays() {
     glDeleteVertexArrays(1, &vao);
     glDeleteBuffers(1, &vbo);
     glDeleteBuffers(1, &ibo);
   }
 };
+}  // namespace
 
-struct Renderer::Batch {
+struct Renderer::GpuMesh : GlArrays {
+  size_t bytes = 0;
+  uint64_t revision = 0;
+  unsigned long long lastUsed = 0;
+};
+
+struct Renderer::Batch : GlArrays {
   // Up to DrawItem::kMaxMerged materials of one pattern; each vertex names its entry in `part`.
   std::vector<std::shared_ptr<Material>> palette;
   bool castShadows = true;
   std::vector<Vertex> vertices;  // world space, dropped once uploaded
   std::vector<uint32_t> indices;
-  GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei count = 0;
   size_t bytes = 0;
   Vec3 boundsMin{1e30f}, boundsMax{-1e30f};
   Vec3 cellCentre{0};  // the same for every batch of a cell, so sorting keeps their order
   bool uploaded = false;
-  ~Batch() {
-    glDeleteVertexArrays(1, &vao);
-    glDeleteBuffers(1, &vbo);
-    glDeleteBuffers(1, &ibo);
-  }
 };
 
 // The still shadow casters of one cell, all materials together (depth needs none), each as its
 // shadow stand-in where it has one: positions alone, in world space.
-struct Renderer::ShadowBatch {
+struct Renderer::ShadowBatch : GlArrays {
   std::vector<Vec3> positions;  // dropped once uploaded
   std::vector<uint32_t> indices;
-  GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei count = 0;
   size_t bytes = 0;
   Vec3 boundsMin{1e30f}, boundsMax{-1e30f};
   bool uploaded = false;
-  ~ShadowBatch() {
-    glDeleteVertexArrays(1, &vao);
-    glDeleteBuffers(1, &vbo);
-    glDeleteBuffers(1, &ibo);
-  }
 };
 
 // The still objects of one square of the batch grid, merged: rebuilt only when what stands in
@@ -355,7 +352,7 @@ struct Renderer::ShadowBatch {
 struct Renderer::Cell {
   uint64_t signature = 0;  // of its members, in scene order
   std::vector<std::unique_ptr<Batch>> batches;
-  std::vector<std::unique_ptr<ShadowBatch>> shadows;
+  std::unique_ptr<ShadowBatch> shadow;  // nullptr: nothing in it casts a shadow
   float shadowTexel = 0;        // the shadow map texel the shadow batch was made for; 0: to be made
   unsigned long long seen = 0;  // the last frame it had members
 };
@@ -950,13 +947,13 @@ void Renderer::UpdateCells() {
       members.clear();
       for (size_t k = i; k < j; ++k) members.push_back(f.still[f.order[k]]);
       if (rebuild) {
-        RebuildBatches(members, cell.batches);
+        RebuildBatches(members, key, cell.batches);
         cell.signature = signature;
         cell.shadowTexel = 0;
         ++stats_.rebuiltCells;
       }
       if (texel > 0) {
-        RebuildShadowBatches(members, cell.shadows);
+        cell.shadow = MakeShadowBatch(members);
         cell.shadowTexel = texel;
       }
       changed = true;
@@ -975,30 +972,29 @@ void Renderer::UpdateCells() {
   shadowBatches_.clear();
   for (auto& [key, cell] : cells_) {
     for (auto& b : cell.batches) batches_.push_back(b.get());
-    for (auto& b : cell.shadows) shadowBatches_.push_back(b.get());
+    if (cell.shadow) shadowBatches_.push_back(cell.shadow.get());
   }
 }
 
-void Renderer::RebuildBatches(const std::vector<MeshRenderer*>& members,
+void Renderer::RebuildBatches(const std::vector<MeshRenderer*>& members, uint64_t cell,
                               std::vector<std::unique_ptr<Batch>>& batches) {
   batches.clear();
+  const Vec3 cellCentre((float(int32_t(uint32_t(cell >> 32))) + 0.5f) * kBatchCell, 0,
+                        (float(int32_t(uint32_t(cell))) + 0.5f) * kBatchCell);
   // Materials of one pattern share a batch, each drawn with its own colours from the palette:
   // a cell of streets costs a few draws instead of one per colour of wall, roof and window.
-  std::map<std::tuple<std::string, float, bool, int, int>, std::vector<Batch*>> byKey;
+  std::map<std::tuple<std::string, float, bool>, std::vector<Batch*>> byKey;
   constexpr uint32_t kUnmapped = ~0u;
   std::vector<uint32_t> remap;  // the mesh's vertex index -> the batch's, for one part
   for (MeshRenderer* r : members) {
     const Mesh& mesh = *r->mesh;
     const Mat4 model = r->gameObject().WorldMatrix();
     const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
-    const Vec3 centre = Vec3(model * glm::vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1));
-    const int cx = int(std::floor(centre.x / kBatchCell)),
-              cz = int(std::floor(centre.z / kBatchCell));
     for (size_t p = 0; p < mesh.parts.size(); ++p) {
       const MeshPart& part = mesh.parts[p];
       if (part.indexCount == 0) continue;
       std::shared_ptr<Material> m = SharedMaterialFor(*r, p);
-      std::vector<Batch*>& open = byKey[{m->texture, m->textureScale, r->castShadows, cx, cz}];
+      std::vector<Batch*>& open = byKey[{m->texture, m->textureScale, r->castShadows}];
       Batch* b = nullptr;
       float entry = 0;
       for (Batch* c : open) {
@@ -1015,7 +1011,7 @@ void Renderer::RebuildBatches(const std::vector<MeshRenderer*>& members,
         b = batches.back().get();
         b->palette.push_back(m);
         b->castShadows = r->castShadows;
-        b->cellCentre = Vec3((float(cx) + 0.5f) * kBatchCell, 0, (float(cz) + 0.5f) * kBatchCell);
+        b->cellCentre = cellCentre;
         open.push_back(b);
       }
       // Each vertex once, as the mesh shares it: the driver's vertex cache then shades a shared
@@ -1059,18 +1055,14 @@ const Mesh& Renderer::ShadowCaster(const Mesh& mesh) {
   return s.mesh ? *s.mesh : mesh;
 }
 
-void Renderer::RebuildShadowBatches(const std::vector<MeshRenderer*>& members,
-                                    std::vector<std::unique_ptr<ShadowBatch>>& shadows) {
-  shadows.clear();
-  ShadowBatch* b = nullptr;  // one for the cell's casters
+std::unique_ptr<Renderer::ShadowBatch> Renderer::MakeShadowBatch(
+    const std::vector<MeshRenderer*>& members) {
+  std::unique_ptr<ShadowBatch> b;
   for (MeshRenderer* r : members) {
     if (!r->castShadows) continue;
     const Mesh& mesh = ShadowCaster(*r->mesh);
     const Mat4 model = r->gameObject().WorldMatrix();
-    if (!b) {
-      shadows.push_back(std::make_unique<ShadowBatch>());
-      b = shadows.back().get();
-    }
+    if (!b) b = std::make_unique<ShadowBatch>();
     const auto base = uint32_t(b->positions.size());
     for (const Vertex& v : mesh.vertices) {
       const Vec3 p = Vec3(model * glm::vec4(v.position, 1));
@@ -1080,22 +1072,28 @@ void Renderer::RebuildShadowBatches(const std::vector<MeshRenderer*>& members,
     }
     for (const uint32_t i : mesh.indices) b->indices.push_back(base + i);
   }
+  return b;
 }
 
 // GL side -------------------------------------------------------------------------------------
 
 namespace {
-void SetupVertexArray(GLuint& vao, GLuint& vbo, GLuint& ibo, const std::vector<Vertex>& v,
-                      const std::vector<uint32_t>& idx) {
-  if (!vao) glGenVertexArrays(1, &vao);
-  if (!vbo) glGenBuffers(1, &vbo);
-  if (!ibo) glGenBuffers(1, &ibo);
-  glBindVertexArray(vao);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(Vertex)), v.data(), GL_STATIC_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+// Fills the arrays' two buffers and leaves the vertex array bound for its attributes.
+template <class V>
+void FillArrays(GlArrays& a, const std::vector<V>& v, const std::vector<uint32_t>& idx) {
+  if (!a.vao) glGenVertexArrays(1, &a.vao);
+  if (!a.vbo) glGenBuffers(1, &a.vbo);
+  if (!a.ibo) glGenBuffers(1, &a.ibo);
+  glBindVertexArray(a.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, a.vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(V)), v.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, a.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(),
                GL_STATIC_DRAW);
+}
+
+void SetupVertexArray(GlArrays& a, const std::vector<Vertex>& v, const std::vector<uint32_t>& idx) {
+  FillArrays(a, v, idx);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                         reinterpret_cast<void*>(offsetof(Vertex, position)));
@@ -1110,13 +1108,21 @@ void SetupVertexArray(GLuint& vao, GLuint& vbo, GLuint& ibo, const std::vector<V
                         reinterpret_cast<void*>(offsetof(Vertex, part)));
   glBindVertexArray(0);
 }
+
+// Positions alone: what the depth pass reads.
+void SetupPositionArray(GlArrays& a, const std::vector<Vec3>& v, const std::vector<uint32_t>& idx) {
+  FillArrays(a, v, idx);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+  glBindVertexArray(0);
+}
 }  // namespace
 
 Renderer::GpuMesh* Renderer::Upload(const Mesh& mesh) {
   auto& slot = meshes_[&mesh];
   if (!slot) slot = std::make_unique<GpuMesh>();
   if (slot->revision != mesh.revision) {
-    SetupVertexArray(slot->vao, slot->vbo, slot->ibo, mesh.vertices, mesh.indices);
+    SetupVertexArray(*slot, mesh.vertices, mesh.indices);
     slot->bytes = mesh.vertices.size() * sizeof(Vertex) + mesh.indices.size() * sizeof(uint32_t);
     slot->revision = mesh.revision;
   }
@@ -1607,7 +1613,7 @@ bool Renderer::Submit() {
   Targets& t = *targets_;
   for (Batch* b : batches_)
     if (!b->uploaded) {
-      SetupVertexArray(b->vao, b->vbo, b->ibo, b->vertices, b->indices);
+      SetupVertexArray(*b, b->vertices, b->indices);
       b->count = GLsizei(b->indices.size());
       b->bytes = b->vertices.size() * sizeof(Vertex) + b->indices.size() * sizeof(uint32_t);
       b->uploaded = true;
@@ -1617,24 +1623,12 @@ bool Renderer::Submit() {
 
   for (ShadowBatch* b : shadowBatches_)
     if (!b->uploaded) {
-      glGenVertexArrays(1, &b->vao);
-      glGenBuffers(1, &b->vbo);
-      glGenBuffers(1, &b->ibo);
-      glBindVertexArray(b->vao);
-      glBindBuffer(GL_ARRAY_BUFFER, b->vbo);
-      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b->positions.size() * sizeof(Vec3)),
-                   b->positions.data(), GL_STATIC_DRAW);
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b->ibo);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(b->indices.size() * sizeof(uint32_t)),
-                   b->indices.data(), GL_STATIC_DRAW);
-      glEnableVertexAttribArray(0);
-      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
-      glBindVertexArray(0);
+      SetupPositionArray(*b, b->positions, b->indices);
       b->count = GLsizei(b->indices.size());
       b->bytes = b->positions.size() * sizeof(Vec3) + b->indices.size() * sizeof(uint32_t);
+      b->uploaded = true;
       b->positions = {};
       b->indices = {};
-      b->uploaded = true;
     }
 
   if (!f.instances.empty()) {

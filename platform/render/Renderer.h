@@ -149,10 +149,11 @@ class Renderer : public Subsystem {
   static uint64_t CellOf(const MeshRenderer& r);
   /// Merges again the cells whose still objects changed, and drops the emptied ones.
   void UpdateCells();
-  void RebuildBatches(const std::vector<MeshRenderer*>& members,
+  /// The batches of one cell's still objects (CellOf is `cell` for each of them).
+  void RebuildBatches(const std::vector<MeshRenderer*>& members, uint64_t cell,
                       std::vector<std::unique_ptr<Batch>>& batches);
-  void RebuildShadowBatches(const std::vector<MeshRenderer*>& members,
-                            std::vector<std::unique_ptr<ShadowBatch>>& shadows);
+  /// Their shadow casters as one depth-only batch; nullptr when none casts.
+  std::unique_ptr<ShadowBatch> MakeShadowBatch(const std::vector<MeshRenderer*>& members);
   /// What casts this mesh's shadow: its stand-in for this frame's shadow map, or the mesh.
   const Mesh& ShadowCaster(const Mesh& mesh);
   float ShadowTexel() const;  // this frame's shadow map texel in metres

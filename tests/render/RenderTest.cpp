@@ -33,6 +33,36 @@ namespace {
 
 // The kit, headless ---------------------------------------------------------------------------
 
+// How a mesh's triangles face: how many wind against their normals (the renderer culls by
+// winding), and the volume they enclose (positive for a closed surface facing out).
+struct Facing {
+  int disagree = 0;
+  double volume = 0;
+};
+Facing FacingOf(const Mesh& m) {
+  Facing f;
+  for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+    const Vertex& a = m.vertices[m.indices[t]];
+    const Vertex& b = m.vertices[m.indices[t + 1]];
+    const Vertex& c = m.vertices[m.indices[t + 2]];
+    const Vec3 n = glm::cross(b.position - a.position, c.position - a.position);
+    if (glm::dot(n, a.normal + b.normal + c.normal) <= 0) ++f.disagree;
+    f.volume += glm::dot(a.position, glm::cross(b.position, c.position)) / 6.0;
+  }
+  return f;
+}
+
+// Pixels of two RGBA pictures of one size whose colour differs by more than `by` (of 255).
+int PixelsDiffering(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int by) {
+  int n = 0;
+  for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+    int d = 0;
+    for (size_t k = 0; k < 3; ++k) d = std::max(d, std::abs(int(a[i + k]) - int(b[i + k])));
+    n += d > by;
+  }
+  return n;
+}
+
 std::shared_ptr<Mesh> MakeShape(const std::string& shape, const std::string& style = "sedan") {
   return Mesh::Make([&](Mesh& m) {
     m.name = shape;
@@ -78,17 +108,8 @@ TEST(RenderKit, EveryShapeHasItsPartsAndFacesOutward) {
       EXPECT_GT(m->parts[i].indexCount, 0u) << c.parts[i];
     }
     // Every triangle winds the way its normals point: the renderer culls by winding.
-    int disagree = 0;
-    double volume = 0;
-    for (size_t t = 0; t + 2 < m->indices.size(); t += 3) {
-      const Vertex& a = m->vertices[m->indices[t]];
-      const Vertex& b = m->vertices[m->indices[t + 1]];
-      const Vertex& cc = m->vertices[m->indices[t + 2]];
-      const Vec3 n = glm::cross(b.position - a.position, cc.position - a.position);
-      if (glm::dot(n, a.normal + b.normal + cc.normal) <= 0) ++disagree;
-      volume += glm::dot(a.position, glm::cross(b.position, cc.position)) / 6.0;
-    }
-    EXPECT_EQ(disagree, 0);
+    const Facing facing = FacingOf(*m);
+    EXPECT_EQ(facing.disagree, 0);
     // Corners that triangles share are one vertex (the vertex work of a CPU rasteriser follows
     // the vertex count), and none is stored twice.
     EXPECT_LT(m->vertices.size(), m->indices.size());
@@ -97,7 +118,7 @@ TEST(RenderKit, EveryShapeHasItsPartsAndFacesOutward) {
       distinct.insert(std::string(reinterpret_cast<const char*>(&v), sizeof v));
     EXPECT_EQ(distinct.size(), m->vertices.size());
     if (c.closed) {
-      EXPECT_GT(volume, 0.0);
+      EXPECT_GT(facing.volume, 0.0);
     }
   }
 }
@@ -136,18 +157,9 @@ TEST(RenderKit, ShadowStandInsAreClosedPlainerShapesOfTheSameSize) {
       EXPECT_NEAR(standIn->boundsMax[k], mesh->boundsMax[k], kTexel / 2 + 1e-4f) << k;
     }
     // Closed and facing out: the shadow pass skips the faces turned away from the light.
-    double volume = 0;
-    int disagree = 0;
-    for (size_t t = 0; t + 2 < standIn->indices.size(); t += 3) {
-      const Vertex& a = standIn->vertices[standIn->indices[t]];
-      const Vertex& b = standIn->vertices[standIn->indices[t + 1]];
-      const Vertex& cc = standIn->vertices[standIn->indices[t + 2]];
-      const Vec3 n = glm::cross(b.position - a.position, cc.position - a.position);
-      if (glm::dot(n, a.normal + b.normal + cc.normal) <= 0) ++disagree;
-      volume += glm::dot(a.position, glm::cross(b.position, cc.position)) / 6.0;
-    }
-    EXPECT_EQ(disagree, 0);
-    EXPECT_GT(volume, 0.0);
+    const Facing facing = FacingOf(*standIn);
+    EXPECT_EQ(facing.disagree, 0);
+    EXPECT_GT(facing.volume, 0.0);
   }
   // No shadow map, no stand-in.
   EXPECT_EQ(MakeShape("wheel")->MakeShadowStandIn(0), nullptr);
@@ -769,14 +781,7 @@ TEST_F(RenderPicture, StillObjectsAreMergedAndMovingOnesAreNot) {
   for (GameObject* o : boxes) o->GetComponent<MeshRenderer>()->isStatic = false;
   Draw(1);
   EXPECT_EQ(renderer_->stats().dynamicObjects, 50);
-  int differ = 0;
-  for (size_t i = 0; i + 3 < pixels_.size() && i + 3 < merged.size(); i += 4) {
-    int d = 0;
-    for (size_t k = 0; k < 3; ++k)
-      d = std::max(d, std::abs(int(merged[i + k]) - int(pixels_[i + k])));
-    differ += d > 2;
-  }
-  EXPECT_LE(differ, w_ * h_ / 2000) << "pixels that differ";
+  EXPECT_LE(PixelsDiffering(merged, pixels_, 2), w_ * h_ / 2000) << "pixels that differ";
   for (GameObject* o : boxes) o->GetComponent<MeshRenderer>()->isStatic = true;
   Draw(1);
   EXPECT_EQ(renderer_->stats().staticObjects, 50);
@@ -879,14 +884,8 @@ TEST_F(RenderPicture, ShadowStandInsCastTheShadowsOfTheMeshes) {
     BuildCharacterModel(engine_, walker, {});
   }
   // Pixels that differ much between two pictures of the same frame: only shadows can.
-  auto differing = [&](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    int n = 0;
-    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
-      int d = 0;
-      for (size_t k = 0; k < 3; ++k) d = std::max(d, std::abs(int(a[i + k]) - int(b[i + k])));
-      n += d > 24;
-    }
-    return n;
+  auto differing = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    return PixelsDiffering(a, b, 24);
   };
   Draw();
   const RenderStats with = renderer_->stats();
@@ -959,14 +958,7 @@ TEST_F(RenderPicture, InstancedCopiesDrawTheSamePictureAsPlainDraws) {
   ASSERT_EQ(instanced.size(), pixels_.size());
   // The same sums in another order may round an edge pixel the other way: a few pixels on
   // outlines, where a misplaced or miscoloured copy would change thousands.
-  int differ = 0;
-  for (size_t i = 0; i < pixels_.size(); i += 4) {
-    int d = 0;
-    for (size_t k = 0; k < 3; ++k)
-      d = std::max(d, std::abs(int(instanced[i + k]) - int(pixels_[i + k])));
-    differ += d > 2;
-  }
-  EXPECT_LE(differ, w_ * h_ / 2000) << "pixels that differ";
+  EXPECT_LE(PixelsDiffering(instanced, pixels_, 2), w_ * h_ / 2000) << "pixels that differ";
   for (size_t i = 0; i < boxes.size(); ++i) {
     const glm::ivec2 px =
         ToScreen(boxes[i]->Position() + Vec3(0, 0.6f * boxes[i]->LocalScale().y, 0));
