@@ -25,7 +25,7 @@ nice cmake --build "$build" -j "$workers" --target fuzz_level
 out="$build/campaign-$(date +%Y%m%d-%H%M%S)"
 mkdir -p "$out/corpus" "$out/artifacts"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
-export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1"
+export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:intercept_tls_get_addr=0"  # see tools/test.sh
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 echo "fuzz: $minutes minutes, $workers workers, log in $out/log"

@@ -20,7 +20,13 @@ echo "== build and test under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DCD_WERROR=ON -DCD_SANITIZE=ON -DCD_BENCH=OFF >/dev/null
 cmake --build build/asan -j "$jobs"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+# This compiler's sanitizer guesses where a dlopen'ed library's thread-local block starts by
+# reading 16 bytes before it whenever the block lands 16 bytes into a page; under ASan that is an
+# allocator header, and the leak checker then scans a made-up range and dies at exit. Which test
+# hits it depends only on the heap's layout, so it moved with the checkout's path. Without the
+# interception those blocks are still scanned as the heap chunks they are, reached from the
+# thread's own TLS.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 asan_log=$(mktemp)
