@@ -200,6 +200,7 @@ void ControlLayout::Declare(Fields<ControlLayout>& f) {
   f.Add("wheelControlSet", &ControlLayout::wheelControlSet);
   f.Add("controls", &ControlLayout::controls);
   f.Add("swapOnMirror", &ControlLayout::swapOnMirror);
+  f.Add("mirrorWith", &ControlLayout::mirrorWith);
   f.Add("holdsThrottle", &ControlLayout::holdsThrottle);
   f.Add("throttleControl", &ControlLayout::throttleControl);
   f.Add("appliesStored", &ControlLayout::appliesStored);
@@ -225,9 +226,38 @@ int ControlLayout::IndexOf(std::string_view name) const {
   return -1;
 }
 
+namespace {
+// The HUD's own place of `o`, kept on it the first time any set arranges or mirrors it.
+ControlHome* HomeOf(GameObject& o, const UiRect& r, bool& made) {
+  ControlHome* home = o.GetComponent<ControlHome>();
+  made = !home;
+  if (!home) {
+    home = o.AddComponent<ControlHome>();
+    home->anchorMin = r.anchorMin;
+    home->anchorMax = r.anchorMax;
+    home->pivot = r.pivot;
+    home->position = r.position;
+    home->size = r.size;
+  }
+  return home;
+}
+}  // namespace
+
 void ControlLayout::Capture() {
   if (captured_) return;
   captured_ = true;
+  for (const Ref<GameObject>& ref : mirrorWith) {
+    GameObject* o = ref.get();
+    if (!o) continue;
+    UiRect* r = o->GetComponent<UiRect>();
+    if (!r) {
+      Log::Error("ControlLayout on " + gameObject().Path() + ": " + o->Path() +
+                 " has no UiRect and cannot be mirrored.");
+      continue;
+    }
+    bool made = false;
+    followers_.emplace_back(r, HomeOf(*o, *r, made));
+  }
   for (const Ref<GameObject>& ref : controls) {
     GameObject* o = ref.get();
     if (!o) continue;
@@ -237,14 +267,9 @@ void ControlLayout::Capture() {
                  " has no UiRect and cannot be arranged.");
       continue;
     }
-    ControlHome* home = o->GetComponent<ControlHome>();
-    if (!home) {
-      home = o->AddComponent<ControlHome>();
-      home->anchorMin = r->anchorMin;
-      home->anchorMax = r->anchorMax;
-      home->pivot = r->pivot;
-      home->position = r->position;
-      home->size = r->size;
+    bool made = false;
+    ControlHome* home = HomeOf(*o, *r, made);
+    if (made) {
       auto keep = [home](float& a) { home->alphas.emplace_back(&a, a); };
       if (auto* b = o->GetComponent<Button>()) {
         keep(b->colour.a);
@@ -465,6 +490,13 @@ void ControlLayout::Apply(const ControlSetLayout& layout) {
     UiRect& r = *c.rect;
     Values(c, base, a, layout.mirrored, r.anchorMin, r.anchorMax, r.pivot, r.position, r.size);
     for (const auto& [alpha, own] : c.alphas) *alpha = own * std::clamp(a.opacity, 0.f, 1.f);
+  }
+  for (const auto& [r, home] : followers_) {
+    r->anchorMin = home->anchorMin;
+    r->anchorMax = home->anchorMax;
+    r->pivot = home->pivot;
+    r->position = home->position;
+    if (layout.mirrored) Mirror(r->anchorMin, r->anchorMax, r->pivot, r->position);
   }
 }
 

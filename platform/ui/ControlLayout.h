@@ -67,6 +67,8 @@ inline constexpr const char* kAutoThrottleKey = "AutoThrottle";
 /// out from the rects above it (a group that has only just been shown has no screen rect yet).
 Rect LaidOutRect(const GameObject& o, const UiSystem& ui);
 
+class ControlHome;
+
 class ControlLayout : public Component {
   CD_COMPONENT(ControlLayout)
  public:
@@ -125,6 +127,10 @@ class ControlLayout : public Component {
   std::string wheelControlSet;  // the set while the steering wheel is chosen; empty: none
   std::vector<Ref<GameObject>> controls;
   std::vector<std::string> swapOnMirror;  // pairs of names whose places swap when mirrored
+  /// What else the HUD shows at a side of the screen (a readout, a sign): it goes to the other
+  /// side with the set when the set is mirrored, so that a mirrored control does not land on it.
+  /// The player neither moves, sizes nor fades these.
+  std::vector<Ref<GameObject>> mirrorWith;
   bool holdsThrottle = false;  // the driving group: holds the throttle when the option is on
   /// The pedal the option stands in for: the throttle is held only while a finger could press
   /// it (shown, usable, no panel over it), so a race's start cover or the pause panel stops it.
@@ -141,6 +147,7 @@ class ControlLayout : public Component {
   std::vector<bool> ShownNow() const;
 
   std::vector<Control> controls_;
+  std::vector<std::pair<UiRect*, const ControlHome*>> followers_;  // of `mirrorWith`
   ControlSetLayout current_;
   bool captured_ = false;
   bool holding_ = false;  // the throttle is held by the option now

@@ -10,6 +10,8 @@
 #include "ArrangeFixture.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/OnScreenControls.h"
 
 namespace {
@@ -193,6 +195,8 @@ TEST_F(ArrangeControls, MirrorSwapsLeftAndRightAndResetBringsBackTheHudsOwnLayou
   const std::string L = E + "DriveButtons/SteerButtons/Left",
                     R = E + "DriveButtons/SteerButtons/Right";
   const Rect gas = RectOf(kGas), left = RectOf(L), right = RectOf(R);
+  const std::string distance = E + "DriveButtons/DistanceBox";  // the levels' readout, shown
+  const Rect readout = RectOf(distance);
   Drag(gas.Centre(), gas.Centre() + Vec2(-300, -60));
   const Rect moved = RectOf(kGas);
   Press(E + "Bar/Mirror");
@@ -205,6 +209,7 @@ TEST_F(ArrangeControls, MirrorSwapsLeftAndRightAndResetBringsBackTheHudsOwnLayou
   EXPECT_TRUE(near(RectOf(kGas), mirrored(moved))) << "the gas goes to the left, as moved";
   EXPECT_TRUE(near(RectOf(L), mirrored(right))) << "left steering stays the left one of the pair";
   EXPECT_TRUE(near(RectOf(R), mirrored(left)));
+  EXPECT_TRUE(near(RectOf(distance), mirrored(readout))) << "the readout goes over with them";
   EXPECT_EQ(Get<cd::Button>(E + "Bar/Mirror")->text, "MIRRORED");
   Press(E + "Bar/Done");
   Frame();
@@ -227,6 +232,74 @@ TEST_F(ArrangeControls, MirrorSwapsLeftAndRightAndResetBringsBackTheHudsOwnLayou
   Restart(dir);
   Open(kHighway);
   EXPECT_TRUE(near(RectOf("/Canvas/Controls/Gas"), gas)) << "reset is stored too";
+}
+
+// What a player reads beside the controls of `layout`: the shown boxes and texts at the top of
+// the canvas and of the set's own group, other than the controls, with their paths.
+std::vector<std::pair<std::string, Rect>> ReadoutsBeside(const cd::ControlLayout& layout,
+                                                         cd::GameObject& canvas) {
+  std::vector<const cd::GameObject*> arranged;
+  for (const auto& c : layout.Controls()) arranged.push_back(c.object.get());
+  std::vector<std::pair<std::string, Rect>> out;
+  for (const cd::GameObject* parent : {&canvas, &layout.gameObject()})
+    for (const cd::GameObject* o : parent->Children()) {
+      const auto* r = o->GetComponent<cd::UiRect>();
+      if (!r || !o->ActiveInScene() || o == &layout.gameObject() ||
+          std::find(arranged.begin(), arranged.end(), o) != arranged.end())
+        continue;
+      if (!o->GetComponent<cd::Image>() && !o->GetComponent<cd::Label>()) continue;
+      const Vec2 size = r->screenRect.Size();
+      if (size.x * size.y > 0.25f * 1920 * 1080) continue;  // a cover over the whole screen
+      out.emplace_back(o->Path(), r->screenRect);
+    }
+  return out;
+}
+
+TEST_F(ArrangeControls, AMirroredSetTakesTheReadoutsAtItsSidesAlong) {
+  // A mirrored pause button goes to the top left corner, where most levels show their distance,
+  // points or coins: those go to the top right, and nothing a player reads lies under a control.
+  const std::string dir = DataDir().string();
+  for (const bool mirror : {false, true}) {
+    SCOPED_TRACE(mirror ? "mirrored" : "as the HUD has them");
+    Restart(dir);
+    cd::ControlSetLayout l;
+    l.mirrored = mirror;
+    for (const char* set : {"DriveButtons", "DriveWheel", "OnFoot"})
+      cd::SaveControlLayout(engine(), set, l);
+    std::vector<std::string> movedAlong;
+    for (int scene = kHighway; scene <= 15; ++scene) {  // every level: highways to parking
+      Open(scene);
+      Play(0.1);
+      for (const bool onFoot : {false, true}) {
+        if (onFoot) {
+          if (!engine().FindPath("/EnterExit")) continue;  // only the city is walked
+          Call("/EnterExit:EnterExitSystem.ExitCar");
+          Play(0.1);
+        }
+        SCOPED_TRACE("scene " + std::to_string(scene) + (onFoot ? " on foot" : ""));
+        game->ui().Layout(1920, 1080);
+        cd::GameObject* canvas = At("/Canvas");
+        ASSERT_NE(canvas, nullptr);
+        std::vector<cd::ControlLayout*> layouts;
+        engine().FindComponents(layouts);
+        for (const cd::ControlLayout* layout : layouts) {
+          if (!layout->gameObject().ActiveInScene()) continue;
+          const auto readouts = ReadoutsBeside(*layout, *canvas);
+          for (const auto& c : layout->Controls()) {
+            if (!c.object->ActiveInScene()) continue;
+            for (const auto& [path, r] : readouts)
+              EXPECT_FALSE(Overlaps(c.rect->screenRect, r)) << c.object->Path() << " on " << path;
+          }
+          if (mirror && !onFoot)
+            for (const auto& [path, r] : readouts)
+              if (path == "/Canvas/DistanceBox" && r.min.x > 960) movedAlong.push_back(path);
+        }
+      }
+    }
+    if (mirror) {
+      EXPECT_FALSE(movedAlong.empty()) << "the distance goes to the right";
+    }
+  }
 }
 
 TEST_F(ArrangeControls, EachControlSetKeepsItsOwnLayoutAcrossTabs) {

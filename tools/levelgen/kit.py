@@ -307,7 +307,27 @@ def canvas(children):
     area, so a notch never covers a control or a caption."""
     children = list(children)
     keep_clear_of_notch(children)
+    for group in children:
+        for layout in (c for c in group.get("components", []) if c["type"] == "ControlLayout"):
+            arranged = {path.rsplit("/", 1)[-1] for path in layout["controls"]}
+            layout["mirrorWith"] = (
+                side_pieces(children, "/Canvas", arranged | {group["name"]}) +
+                side_pieces(group.get("children", []), "/Canvas/" + group["name"], arranged))
     return obj("Canvas", comps=[comp("Canvas", expand=True)], children=children)
+
+
+def side_pieces(objects, parent, skip=()):
+    """Paths of the pieces among `objects` (under `parent`) pinned to the left or right edge: a
+    readout in a corner, the sign under the pause button. A mirrored set of controls takes them
+    to the other side with it, so that a control mirrored into a corner does not land on them.
+    Centred and full-width pieces stay."""
+    out = []
+    for o in objects:
+        r = next((c for c in o.get("components", []) if c["type"] == "UiRect"), None)
+        if (r and o["name"] not in skip and r["anchorMin"][0] == r["anchorMax"][0] and
+                r["anchorMin"][0] in (0, 1)):
+            out.append(parent + "/" + o["name"])
+    return out
 
 
 def keep_clear_of_notch(objects):

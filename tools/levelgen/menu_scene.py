@@ -112,6 +112,9 @@ def editor_sets():
     out = []
     for name, children, layout in groups:
         layout["appliesStored"] = False
+        # The readouts go to the other side with a mirrored set here as in the levels.
+        layout["mirrorWith"] = side_pieces(drive_ghosts if name != "OnFoot" else foot_ghosts,
+                                           A + "/" + name)
         out.append(obj(name, comps=[stretch(), layout],
                        children=json.loads(json.dumps(children)) + [json.loads(json.dumps(pause))]))
     return out

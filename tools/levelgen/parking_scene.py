@@ -251,12 +251,14 @@ def win_panel(number):
 
 
 def level_caption(level, number):
+    # Between the steering buttons and the brake, mirrored or not: the longest hint is shrunk to
+    # the box rather than the box widened under a control.
     return panel("Caption", colour="#0b1220", alpha=0.7, blocks=False,
-                 r=rect((0.5, 1), pos=(0, -190), size=(900, 130), pivot=(0.5, 1)), children=[
+                 r=rect((0.5, 1), pos=(0, -190), size=(840, 130), pivot=(0.5, 1)), children=[
                      label("Title", "PARKING %d  -  %s" % (number, level["title"]),
-                           rect((0.5, 0.3), size=(880, 60)), size=44, colour="#ffb21e"),
-                     label("Hint", level["hint"], rect((0.5, 0.72), size=(880, 50)), size=32,
-                           bold=False),
+                           rect((0.5, 0.3), size=(820, 60)), size=44, colour="#ffb21e", fit=True),
+                     label("Hint", level["hint"], rect((0.5, 0.72), size=(820, 50)), size=32,
+                           bold=False, fit=True),
                  ])
 
 
