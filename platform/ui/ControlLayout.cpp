@@ -246,27 +246,25 @@ ControlHome* HomeOf(GameObject& o, const UiRect& r, bool& made) {
 void ControlLayout::Capture() {
   if (captured_) return;
   captured_ = true;
+  // The rect of a listed object; nullptr, said in the log, when it has none.
+  auto rectOf = [this](GameObject& o, const char* what) {
+    UiRect* r = o.GetComponent<UiRect>();
+    if (!r)
+      Log::Error("ControlLayout on " + gameObject().Path() + ": " + o.Path() +
+                 " has no UiRect and cannot be " + what + ".");
+    return r;
+  };
   for (const Ref<GameObject>& ref : mirrorWith) {
     GameObject* o = ref.get();
-    if (!o) continue;
-    UiRect* r = o->GetComponent<UiRect>();
-    if (!r) {
-      Log::Error("ControlLayout on " + gameObject().Path() + ": " + o->Path() +
-                 " has no UiRect and cannot be mirrored.");
-      continue;
-    }
+    UiRect* r = o ? rectOf(*o, "mirrored") : nullptr;
+    if (!r) continue;
     bool made = false;
     followers_.emplace_back(r, HomeOf(*o, *r, made));
   }
   for (const Ref<GameObject>& ref : controls) {
     GameObject* o = ref.get();
-    if (!o) continue;
-    UiRect* r = o->GetComponent<UiRect>();
-    if (!r) {
-      Log::Error("ControlLayout on " + gameObject().Path() + ": " + o->Path() +
-                 " has no UiRect and cannot be arranged.");
-      continue;
-    }
+    UiRect* r = o ? rectOf(*o, "arranged") : nullptr;
+    if (!r) continue;
     bool made = false;
     ControlHome* home = HomeOf(*o, *r, made);
     if (made) {
