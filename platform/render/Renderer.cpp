@@ -1611,25 +1611,18 @@ bool Renderer::Submit() {
   Frame& f = *frame_;
   EnsureTargets(f.width, f.height);
   Targets& t = *targets_;
-  for (Batch* b : batches_)
-    if (!b->uploaded) {
-      SetupVertexArray(*b, b->vertices, b->indices);
-      b->count = GLsizei(b->indices.size());
-      b->bytes = b->vertices.size() * sizeof(Vertex) + b->indices.size() * sizeof(uint32_t);
-      b->uploaded = true;
-      b->vertices = {};
-      b->indices = {};
-    }
-
-  for (ShadowBatch* b : shadowBatches_)
-    if (!b->uploaded) {
-      SetupPositionArray(*b, b->positions, b->indices);
-      b->count = GLsizei(b->indices.size());
-      b->bytes = b->positions.size() * sizeof(Vec3) + b->indices.size() * sizeof(uint32_t);
-      b->uploaded = true;
-      b->positions = {};
-      b->indices = {};
-    }
+  // A batch merged since the last frame goes to the GPU once, and its CPU copy is dropped.
+  auto upload = [](auto& b, auto& vertices, auto setup) {
+    if (b.uploaded) return;
+    setup(b, vertices, b.indices);
+    b.count = GLsizei(b.indices.size());
+    b.bytes = vertices.size() * sizeof(vertices[0]) + b.indices.size() * sizeof(uint32_t);
+    b.uploaded = true;
+    vertices = {};
+    b.indices = {};
+  };
+  for (Batch* b : batches_) upload(*b, b->vertices, SetupVertexArray);
+  for (ShadowBatch* b : shadowBatches_) upload(*b, b->positions, SetupPositionArray);
 
   if (!f.instances.empty()) {
     glBindBuffer(GL_ARRAY_BUFFER, programs_->instanceVbo);
