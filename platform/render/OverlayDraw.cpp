@@ -29,9 +29,17 @@ constexpr const char* kFragment = R"(
 in vec2 vUv;
 in vec4 vColour;
 uniform sampler2D uTexture;
+uniform bool uDistance;
 out vec4 oColour;
 void main() {
-  oColour = vColour * texture(uTexture, vUv);
+  vec4 t = texture(uTexture, vUv);
+  if (uDistance) {
+    // A field of distances to the outline: one screen pixel of soft edge across it, at any size.
+    float d = t.a;
+    float perPixel = max(length(vec2(dFdx(d), dFdy(d))), 1e-4);
+    t.a = clamp((d - 0.5) / perPixel + 0.5, 0.0, 1.0);
+  }
+  oColour = vColour * t;
 }
 )";
 
@@ -111,6 +119,7 @@ bool OverlayDraw::Start() {
   if (!program_) return false;  // BuildProgram said why
   projection_ = glGetUniformLocation(program_, "uProjection");
   texture_ = glGetUniformLocation(program_, "uTexture");
+  distance_ = glGetUniformLocation(program_, "uDistance");
   GLint vao = 0, buffer = 0;
   glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
   glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
@@ -148,6 +157,8 @@ void OverlayDraw::Draw(int width, int height, const OverlayVertex* vertices, siz
   glUseProgram(program_);
   glUniformMatrix4fv(projection_, 1, GL_FALSE, projection);
   glUniform1i(texture_, 0);
+  bool distance = false;
+  glUniform1i(distance_, 0);
   glBindSampler(0, 0);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -168,6 +179,10 @@ void OverlayDraw::Draw(int width, int height, const OverlayVertex* vertices, siz
       PointAttributes(pointedAt);
     }
     glBindTexture(GL_TEXTURE_2D, GLuint(c.texture));
+    if (c.distance != distance) {
+      distance = c.distance;
+      glUniform1i(distance_, distance ? 1 : 0);
+    }
     glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_SHORT,
                    reinterpret_cast<const void*>(size_t(c.firstIndex) * sizeof(uint16_t)));
   }

@@ -18,6 +18,7 @@ struct OverlayVertex {
 /// from the top left of the target). `firstVertex` is added to every index of the run.
 struct OverlayCommand {
   unsigned texture = 0;
+  bool distance = false;  // the texture's alpha is a distance field (0.5 on the outline)
   float clip[4] = {0, 0, 0, 0};
   uint32_t indexCount = 0, firstIndex = 0, firstVertex = 0;
 };
@@ -40,7 +41,7 @@ class OverlayDraw {
 
  private:
   unsigned program_ = 0, vao_ = 0, vbo_ = 0, ebo_ = 0;
-  int projection_ = -1, texture_ = -1;
+  int projection_ = -1, texture_ = -1, distance_ = -1;
 };
 
 }  // namespace cd

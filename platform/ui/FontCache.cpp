@@ -123,6 +123,10 @@ class Reader {
 
 }  // namespace
 
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  return ReadWhole(path, bytes);
+}
+
 void ReadFilesAhead(const std::vector<std::string>& paths) {
   ReadAhead& a = Ahead();
   std::lock_guard lock(a.mutex);
@@ -135,11 +139,8 @@ void ReadFilesAhead(const std::vector<std::string>& paths) {
       });
 }
 
-uint64_t FontBakeKey(const std::vector<std::string>& fontFiles, std::string_view recipe) {
+uint64_t FontFilesHash(const std::vector<std::string>& fontFiles) {
   uint64_t h = kFnvStart;
-  const int version = IMGUI_VERSION_NUM;
-  h = Fnv(h, &version, sizeof version);
-  h = Fnv(h, recipe.data(), recipe.size());
   for (const std::string& f : fontFiles) {
     std::vector<uint8_t> bytes;
     ReadWhole(f, bytes);
@@ -148,6 +149,18 @@ uint64_t FontBakeKey(const std::vector<std::string>& fontFiles, std::string_view
     h = Fnv(h, bytes.data(), bytes.size());
   }
   return h;
+}
+
+uint64_t FontBakeKey(uint64_t filesHash, std::string_view recipe) {
+  uint64_t h = kFnvStart;
+  const int version = IMGUI_VERSION_NUM;
+  h = Fnv(h, &version, sizeof version);
+  h = Fnv(h, recipe.data(), recipe.size());
+  return Fnv(h, &filesHash, sizeof filesHash);
+}
+
+uint64_t FontBakeKey(const std::vector<std::string>& fontFiles, std::string_view recipe) {
+  return FontBakeKey(FontFilesHash(fontFiles), recipe);
 }
 
 bool SaveFontAtlas(const std::string& path, uint64_t key, ImFontAtlas& atlas) {

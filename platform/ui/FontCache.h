@@ -22,9 +22,17 @@ namespace cd {
 /// The app calls it while its window opens, so the megabytes of the cache come off the disk then.
 void ReadFilesAhead(const std::vector<std::string>& paths);
 
+/// Reads the file whole into `bytes`, taking its read-ahead if one was started. False if it
+/// cannot be read.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
+
 /// A key for the bake of `fontFiles` (read whole; a missing file counts as empty) with `recipe`,
 /// any text that says how they are baked.
 uint64_t FontBakeKey(const std::vector<std::string>& fontFiles, std::string_view recipe);
+/// The same in two steps, for several bakes of the same files read once: the files' hash, then
+/// a key per recipe.
+uint64_t FontFilesHash(const std::vector<std::string>& fontFiles);
+uint64_t FontBakeKey(uint64_t filesHash, std::string_view recipe);
 
 /// Writes the built `atlas` (with its one-byte pixels, GetTexDataAsAlpha8) and `key` to `path`,
 /// through a temporary file so that a run stopped half-way leaves no torn file. False (and one

@@ -12,11 +12,13 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/core/Resident.h"
+#include "platform/ui/DistanceFont.h"
 #include "platform/ui/FontCache.h"
 #include "platform/ui/ImGuiGl.h"
 #include "platform/ui/UiSystem.h"
@@ -35,6 +37,12 @@ constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-B
 // Baked sizes in pixels; text is drawn from the nearest one at or above its size, so it is only
 // ever scaled down (sharp) except past the largest.
 constexpr float kFontSizes[] = {18, 28, 40, 58, 84, 120};
+// Drawn by our own program, only the small sizes are coverage, snapped to pixels and oversampled
+// where a distance field would soften them. Every larger text comes from the one bake of distance
+// fields: sharp at any size (titles on a phone's screen as well), and a fifth of the texels the
+// larger coverage sizes took.
+constexpr float kCoverageSizes[] = {18, 28};
+constexpr DistanceBake kDistanceBake{};
 // Latin-1, the arrows, the minus sign of signed gaps and the few geometric shapes buttons use as
 // icons.
 const ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x2190, 0x2195, 0x2212, 0x2212, 0x25A0, 0x25CF, 0};
@@ -48,10 +56,20 @@ ImVec2 Im(Vec2 v) {
   return {v.x, v.y};
 }
 
+// The distance fields' atlas and texture, kept for as long as the UI draws with them.
+struct DistanceFonts {
+  std::unique_ptr<ImFontAtlas> atlas;
+  unsigned texture = 0;
+};
+
 class ImGuiPainter : public UiPainter {
  public:
   ImDrawList* list = nullptr;
   std::vector<ImFont*> regular, bold;
+  // Text above the coverage sizes, when the distance fields could be made (texture: their atlas).
+  ImFont* distanceRegular = nullptr;
+  ImFont* distanceBold = nullptr;
+  ImTextureID distanceTexture = nullptr;
 
   void Fill(const Rect& r, Color c, UiShape shape, float radius) override {
     if (c.a * opacity <= 0) return;
@@ -102,6 +120,8 @@ class ImGuiPainter : public UiPainter {
       }
     }
     ImFont* font = Pick(size, style.bold);
+    const bool distance = font == distanceRegular || font == distanceBold;
+    if (distance) list->PushTextureID(distanceTexture);
     const float lineHeight = size;
     const float total = lineHeight * float(lines.size());
     float y = r.min.y;
@@ -134,6 +154,7 @@ class ImGuiPainter : public UiPainter {
       list->AddText(font, size, at, main, b, e);
       y += lineHeight;
     }
+    if (distance) list->PopTextureID();
   }
 
  private:
@@ -147,6 +168,7 @@ class ImGuiPainter : public UiPainter {
     const auto& set = isBold ? bold : regular;
     for (ImFont* f : set)
       if (f->FontSize >= size * 0.95f) return f;
+    if (ImFont* d = isBold ? distanceBold : distanceRegular) return d;
     return set.back();
   }
 
@@ -189,6 +211,7 @@ struct UiSystem::Graphics {
   bool ready = false;
   bool failed = false;
   unsigned fontTexture = 0;  // ours, one byte per texel; 0 while the backend's own is in use
+  DistanceFonts distance;    // with our own drawing only
   size_t programBytes = 0;
 #ifdef CD_UI_WITH_RENDER
   std::unique_ptr<OverlayDraw> overlay;  // our drawing; null while the backend draws
@@ -224,11 +247,12 @@ void FontFilesPresent(bool& haveRegular, bool& haveBold) {
                "): using ImGui's built-in font; install fonts-dejavu-core.");
 }
 
-void LoadFonts(ImGuiIO& io, ImGuiPainter& p, bool haveRegular, bool haveBold) {
+void LoadFonts(ImGuiIO& io, ImGuiPainter& p, bool haveRegular, bool haveBold,
+               std::span<const float> sizes) {
   // The atlas as high as its glyphs, not rounded up to a power of two: the sizes below fill a
   // little over half of the next power's rows, and the rest would be megabytes of empty texels.
   io.Fonts->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
-  for (float size : kFontSizes) {
+  for (float size : sizes) {
     ImFontConfig cfg;
     cfg.OversampleH = size < 40 ? 2 : 1;
     cfg.OversampleV = 1;
@@ -245,12 +269,24 @@ void LoadFonts(ImGuiIO& io, ImGuiPainter& p, bool haveRegular, bool haveBold) {
 }
 
 // Everything besides the font files that shapes the bake, for the glyph cache's key.
-std::string Recipe() {
-  std::string r = "sizes";
-  for (float size : kFontSizes) r += " " + std::to_string(size);
-  r += "; oversample 2 below 40, snapped, exact height; ranges";
-  for (const ImWchar* c = kGlyphRanges; *c; ++c) r += " " + std::to_string(int(*c));
+std::string Ranges() {
+  std::string r = "ranges";
+  for (const ImWchar* c = kGlyphRanges; *c; ++c) r.append(" ").append(std::to_string(int(*c)));
   return r;
+}
+std::string Recipe(std::span<const float> sizes) {
+  std::string r = "sizes";
+  for (float size : sizes) r.append(" ").append(std::to_string(size));
+  return r.append("; oversample 2 below 40, snapped, exact height; ").append(Ranges());
+}
+
+// The distance fields' cache beside the coverage one ("glyph-cache.bin": "glyph-cache-distance.bin").
+std::string DistanceCacheFile(const std::string& cacheFile) {
+  if (cacheFile.empty()) return {};
+  std::filesystem::path p(cacheFile);
+  const std::string ext = p.extension().string();
+  p.replace_filename(p.stem().string() + "-distance" + ext);
+  return p.string();
 }
 
 // The glyphs as one byte of coverage per texel. The backend would convert the atlas to four bytes
@@ -259,8 +295,51 @@ std::string Recipe() {
 // backend's own texture is kept. Returns our texture, or 0 when the backend's is in use. With
 // `backend` false (our own drawing) nothing of the backend is made, and 0 means no texture and
 // no fonts: the caller turns to the backend.
+#ifdef CD_UI_WITH_RENDER
+// The painter's text above the coverage sizes: the distance fields from their cache, or baked (and
+// the cache written). Where they cannot be made, larger text is drawn from the largest coverage
+// size, softer but readable.
+void LoadDistanceFonts(ImGuiPainter& p, const std::string& cacheFile, uint64_t filesHash,
+                       DistanceFonts& out) {
+  auto atlas = std::make_unique<ImFontAtlas>();
+  const std::string file = DistanceCacheFile(cacheFile);
+  const uint64_t key =
+      file.empty() ? 0 : FontBakeKey(filesHash, DistanceRecipe(kDistanceBake) + "; " + Ranges());
+  std::vector<uint8_t> cached;
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  if (!file.empty() && LoadFontAtlas(file, key, *atlas, cached) && atlas->Fonts.Size == 2) {
+    pixels = cached.data();
+    w = atlas->TexWidth;
+    h = atlas->TexHeight;
+  } else {
+    std::vector<std::vector<uint8_t>> ttf(2);
+    if (!ReadWholeFile(kRegularFont, ttf[0]) || !ReadWholeFile(kBoldFont, ttf[1]) ||
+        !BakeDistanceFonts(*atlas, ttf, kGlyphRanges, kDistanceBake)) {
+      Log::Error(std::string("UI: cannot bake the distance fields of ") + kRegularFont + " and " +
+                 kBoldFont + "; large text is drawn from the small glyphs");
+      return;
+    }
+    atlas->GetTexDataAsAlpha8(&pixels, &w, &h);
+    if (!file.empty()) SaveFontAtlas(file, key, *atlas);
+  }
+  const unsigned tex = MakeCoverageTexture(pixels, w, h);  // the field as the texel's alpha
+  if (!tex) return;
+  atlas->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)));
+  atlas->ClearTexData();
+  p.distanceRegular = atlas->Fonts[0];
+  p.distanceBold = atlas->Fonts[1];
+  p.distanceTexture = atlas->TexID;
+  out.atlas = std::move(atlas);
+  out.texture = tex;
+}
+#endif
+
 unsigned LoadFontTexture(ImGuiIO& io, ImGuiPainter& p, const std::string& cacheFile,
-                         size_t& programBytes, bool backend) {
+                         size_t& programBytes, DistanceFonts* distance) {
+  const bool backend = distance == nullptr;
+  const std::span<const float> sizes =
+      backend ? std::span<const float>(kFontSizes) : std::span<const float>(kCoverageSizes);
 #ifdef CD_UI_WITH_RENDER
   if (backend) {
     // The backend's shader and buffers, and its texture of an atlas still empty (a few KB).
@@ -277,8 +356,9 @@ unsigned LoadFontTexture(ImGuiIO& io, ImGuiPainter& p, const std::string& cacheF
   std::vector<uint8_t> cached;
   bool haveRegular = false, haveBold = false;
   FontFilesPresent(haveRegular, haveBold);
-  const uint64_t key = cacheFile.empty() ? 0 : FontBakeKey({kRegularFont, kBoldFont}, Recipe());
-  const size_t fonts = 2 * std::size(kFontSizes);
+  const uint64_t files = cacheFile.empty() ? 0 : FontFilesHash({kRegularFont, kBoldFont});
+  const uint64_t key = cacheFile.empty() ? 0 : FontBakeKey(files, Recipe(sizes));
+  const size_t fonts = 2 * sizes.size();
   if (!cacheFile.empty() && LoadFontAtlas(cacheFile, key, *io.Fonts, cached) &&
       size_t(io.Fonts->Fonts.Size) == fonts) {
     for (size_t i = 0; i < fonts; i += 2) {  // as LoadFonts adds them: regular, bold, per size
@@ -290,13 +370,14 @@ unsigned LoadFontTexture(ImGuiIO& io, ImGuiPainter& p, const std::string& cacheF
     h = io.Fonts->TexHeight;
   } else {
     io.Fonts->Clear();
-    LoadFonts(io, p, haveRegular, haveBold);
+    LoadFonts(io, p, haveRegular, haveBold, sizes);
     io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
     if (!cacheFile.empty()) SaveFontAtlas(cacheFile, key, *io.Fonts);
   }
   if (const unsigned tex = MakeCoverageTexture(pixels, w, h)) {
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)));
     io.Fonts->ClearTexData();
+    if (distance && haveRegular && haveBold) LoadDistanceFonts(p, cacheFile, files, *distance);
     return tex;
   }
   if (!backend) {
@@ -309,17 +390,16 @@ unsigned LoadFontTexture(ImGuiIO& io, ImGuiPainter& p, const std::string& cacheF
     io.Fonts->Clear();
     p.regular.clear();
     p.bold.clear();
-    LoadFonts(io, p, haveRegular, haveBold);
+    LoadFonts(io, p, haveRegular, haveBold, sizes);
   }
   ImGui_ImplOpenGL3_CreateFontsTexture();  // the four-byte copy, rather than no text
   return 0;
 #else
   (void)cacheFile;
   (void)programBytes;
-  (void)backend;
   bool haveRegular = false, haveBold = false;
   FontFilesPresent(haveRegular, haveBold);
-  LoadFonts(io, p, haveRegular, haveBold);
+  LoadFonts(io, p, haveRegular, haveBold, sizes);
   return 0;
 #endif
 }
@@ -334,7 +414,7 @@ static_assert(sizeof(ImDrawIdx) == sizeof(uint16_t), "16-bit indices");
 
 // Every draw list of the frame through our program, clipped as the library asks.
 void DrawLists(OverlayDraw& overlay, std::vector<OverlayCommand>& commands, const ImDrawData& d,
-               int width, int height) {
+               int width, int height, unsigned distanceTexture) {
   const ImVec2 off = d.DisplayPos, scale = d.FramebufferScale;
   for (int n = 0; n < d.CmdListsCount; ++n) {
     const ImDrawList& list = *d.CmdLists[n];
@@ -353,6 +433,7 @@ void DrawLists(OverlayDraw& overlay, std::vector<OverlayCommand>& commands, cons
       }
       OverlayCommand c;
       c.texture = unsigned(reinterpret_cast<intptr_t>(cmd.GetTexID()));
+      c.distance = distanceTexture && c.texture == distanceTexture;
       c.clip[0] = (cmd.ClipRect.x - off.x) * scale.x;
       c.clip[1] = (cmd.ClipRect.y - off.y) * scale.y;
       c.clip[2] = (cmd.ClipRect.z - off.x) * scale.x;
@@ -393,7 +474,7 @@ void UiSystem::SetUpGraphics() {
       if (residentBefore && residentAfter > residentBefore)
         gfx_->programBytes = residentAfter - residentBefore;
       gfx_->fontTexture = LoadFontTexture(io, gfx_->painter, glyphCacheFile, gfx_->programBytes,
-                                          /*backend=*/false);
+                                          &gfx_->distance);
       if (gfx_->fontTexture) {
         gfx_->overlay = std::move(overlay);
         io.BackendRendererName = "citydrive_overlay";
@@ -407,12 +488,12 @@ void UiSystem::SetUpGraphics() {
     } else if (!StartImGuiGl(glsl)) {
       bool haveRegular = false, haveBold = false;
       FontFilesPresent(haveRegular, haveBold);
-      LoadFonts(io, gfx_->painter, haveRegular, haveBold);
+      LoadFonts(io, gfx_->painter, haveRegular, haveBold, kFontSizes);
       Log::Error("UI drawing is off: the OpenGL backend of Dear ImGui did not start.");
       gfx_->failed = true;
     } else {
       gfx_->fontTexture = LoadFontTexture(io, gfx_->painter, glyphCacheFile, gfx_->programBytes,
-                                          /*backend=*/true);
+                                          /*distance=*/nullptr);
       gfx_->ready = true;
     }
   }
@@ -496,7 +577,8 @@ void UiSystem::Draw(int width, int height) {
   ImGui::Render();
 #ifdef CD_UI_WITH_RENDER
   if (gfx_->overlay) {
-    DrawLists(*gfx_->overlay, gfx_->commands, *ImGui::GetDrawData(), width, height);
+    DrawLists(*gfx_->overlay, gfx_->commands, *ImGui::GetDrawData(), width, height,
+              gfx_->distance.texture);
     return;
   }
 #endif
@@ -506,7 +588,8 @@ void UiSystem::Draw(int width, int height) {
 void UiSystem::ReadFontsAhead() {
 #ifdef CD_UI_WITH_RENDER
   // Only what LoadFontTexture reads: the cache's key hashes the fonts, the cache holds the atlas.
-  if (!glyphCacheFile.empty() && !gfx_) ReadFilesAhead({glyphCacheFile, kRegularFont, kBoldFont});
+  if (!glyphCacheFile.empty() && !gfx_)
+    ReadFilesAhead({glyphCacheFile, DistanceCacheFile(glyphCacheFile), kRegularFont, kBoldFont});
 #endif
 }
 
@@ -517,6 +600,7 @@ void UiSystem::ShutdownGraphics() {
   if (gfx_->ready && !gfx_->overlay) ImGui_ImplOpenGL3_Shutdown();
   gfx_->overlay.reset();
   DeleteCoverageTexture(gfx_->fontTexture);
+  DeleteCoverageTexture(gfx_->distance.texture);
 #else
   if (gfx_->ready) ImGui_ImplOpenGL3_Shutdown();
 #endif

@@ -160,6 +160,15 @@ TEST(UiDraw, HudLabelButtonsAndControlsReachThePixels) {
     for (int x = int(label.min.x); x < int(label.max.x); ++x)
       if (px[(size_t(y) * gl.w + x) * 4] > 230) ++white;
   EXPECT_GT(white, 200) << "the label's letters";
+  // Large text is drawn from distance fields: its edges as sharp as a glyph baked at its size,
+  // a pixel or so of blend around the letters.
+  int blend = 0;
+  for (int y = int(label.min.y); y < int(label.max.y); ++y)
+    for (int x = int(label.min.x); x < int(label.max.x); ++x) {
+      const int r = px[(size_t(y) * gl.w + x) * 4];
+      if (r > 60 && r <= 230) ++blend;
+    }
+  EXPECT_LT(blend, white / 2) << "soft edges: the field drawn as coverage?";
   EXPECT_GT(Drawn(px, gl.w, pause->screenRect, bg), 1000);
   EXPECT_GT(Drawn(px, gl.w, wheel->screenRect, bg), 10000);
   // An empty stretch of the screen stays as the 3D scene left it.
