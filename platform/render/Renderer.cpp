@@ -466,6 +466,7 @@ struct Renderer::Frame {
   Mat4 lightViewProj{1};
   Vec3 shadowCentre{0};
   float shadowRadius = 1;
+  int shadowSize = 0;  // texels per side of this frame's shadow map
   // Environment
   bool hasEnvironment = false;
   Color skyTop, skyHorizon, ground, fogColour;
@@ -517,6 +518,14 @@ Antialiasing DefaultAntialiasing(std::string_view glRenderer) {
 
 float DefaultAnisotropy(std::string_view glRenderer) {
   return CpuRasteriser(glRenderer) ? 1.0f : 4.0f;
+}
+
+int ShadowMapSizeFor(float shadowDistance, int fullSize) {
+  if (fullSize <= 0) return 0;
+  const float want = float(fullSize) * shadowDistance / DirectionalLight{}.shadowDistance;
+  int size = 64;
+  while (size < fullSize && float(size) < want * 0.999f) size *= 2;
+  return std::min(size, fullSize);
 }
 
 Renderer::Renderer(Engine& engine, Display& display, RendererOptions options)
@@ -654,6 +663,7 @@ void Renderer::Prepare() {
       // snapped to whole shadow texels so that shadow edges do not crawl as the camera moves.
       const float dist = std::max(5.0f, light->shadowDistance);
       const float radius = dist * 0.6f;
+      f.shadowSize = ShadowMapSizeFor(dist, options_.shadowMapSize);
       Vec3 flatFwd(f.camForward.x, 0, f.camForward.z);
       flatFwd = glm::dot(flatFwd, flatFwd) > 1e-6f ? glm::normalize(flatFwd) : Vec3(0, 0, 1);
       const Vec3 centre = f.camPos + flatFwd * (dist * 0.4f);
@@ -663,7 +673,7 @@ void Renderer::Prepare() {
       Mat4 lp = glm::orthoLH_NO(-radius, radius, -radius, radius, 1.0f, back + radius + 50);
       const Mat4 vp = lp * lv;
       glm::vec4 o = vp * glm::vec4(0, 0, 0, 1);
-      const float half = float(options_.shadowMapSize) / 2;
+      const float half = float(f.shadowSize) / 2;
       const Vec2 snapped = glm::round(Vec2(o) * half) / half;
       lp[3][0] += snapped.x - o.x;
       lp[3][1] += snapped.y - o.y;
@@ -1037,7 +1047,7 @@ void Renderer::RebuildBatches(const std::vector<MeshRenderer*>& members, uint64_
 }
 
 float Renderer::ShadowTexel() const {
-  return options_.shadowMapSize > 0 ? 2 * frame_->shadowRadius / float(options_.shadowMapSize) : 0;
+  return frame_->shadowSize > 0 ? 2 * frame_->shadowRadius / float(frame_->shadowSize) : 0;
 }
 
 const Mesh& Renderer::ShadowCaster(const Mesh& mesh) {
@@ -1244,10 +1254,12 @@ void Renderer::EnsureTargets(int w, int h) {
       t.sceneFbo = t.sceneColour = t.sceneDepth = 0;
     }
   }
-  if (options_.shadowMapSize > 0 && t.shadowSize != options_.shadowMapSize) {
+  // Made when a frame first casts shadows, and made again when a scene's light needs another size.
+  const Frame& f = *frame_;
+  if (f.shadows && options_.shadowMapSize > 0 && t.shadowSize != f.shadowSize) {
     glDeleteFramebuffers(1, &t.shadowFbo);
     glDeleteTextures(1, &t.shadowMap);
-    t.shadowSize = options_.shadowMapSize;
+    t.shadowSize = f.shadowSize;
     glGenTextures(1, &t.shadowMap);
     glBindTexture(GL_TEXTURE_2D, t.shadowMap);
     // 16 bits: a step of a few millimetres over the light's few hundred metres, finer than the

@@ -66,10 +66,16 @@ Antialiasing DefaultAntialiasing(std::string_view glRenderer);
 /// these soft patterns; a GPU does it in its texture units.
 float DefaultAnisotropy(std::string_view glRenderer);
 
+/// Texels per side of the shadow map of a light that shadows `shadowDistance` metres of the view,
+/// when the default light's (DirectionalLight::shadowDistance) gets `fullSize`: a power of two
+/// no smaller than keeps texels of that same size, and at most `fullSize`. A light that shadows
+/// only a showroom needs a fraction of the city's map.
+int ShadowMapSizeFor(float shadowDistance, int fullSize);
+
 struct RendererOptions {
   Antialiasing antialiasing = Antialiasing::Auto;
   int msaaSamples = 4;          // samples per pixel when multisampling; 0 or 1 for none
-  int shadowMapSize = 1024;     // texels per side
+  int shadowMapSize = 1024;     // texels per side for the default light (ShadowMapSizeFor)
   float anisotropy = 0;         // most samples per texel of patterns seen at a slant; 0: by driver
   bool present = true;          // swap the window's buffers at the end of Render()
   std::string programCacheDir;  // linked shader programs kept here between runs; empty: none

@@ -627,6 +627,29 @@ TEST_F(RenderPicture, SoftShadowsDarkenTheGroundAndNoneDoesNot) {
   const float noneShade = Mean(shaded.x, shaded.y).Luma(), noneLit = Mean(lit.x, lit.y).Luma();
   EXPECT_NEAR(noneShade, noneLit, 0.03f);
   EXPECT_GT(noneShade, softShade + 0.05f);
+
+  // A light that shadows less of the view gets a smaller map with texels as fine: the same shadow
+  // in the same place.
+  EXPECT_EQ(renderer_->Memory().shadowMaps, size_t(1024) * 1024 * 2);
+  sun->shadows = ShadowMode::Soft;
+  sun->shadowDistance = 20;
+  Draw();
+  Keep("render_shadow_near.png");
+  EXPECT_EQ(renderer_->Memory().shadowMaps, size_t(512) * 512 * 2);
+  EXPECT_NEAR(Mean(shaded.x, shaded.y).Luma(), softShade, 0.03f);
+  EXPECT_NEAR(Mean(lit.x, lit.y).Luma(), softLit, 0.03f);
+}
+
+TEST(RenderKit, AShadowMapIsAsLargeAsItsShareOfTheViewNeeds) {
+  struct Case {
+    float distance;
+    int full, want;
+  };
+  const Case cases[] = {{70, 1024, 1024}, {140, 1024, 1024}, {36, 1024, 1024}, {35, 1024, 512},
+                        {20, 1024, 512},  {5, 1024, 128},    {20, 2048, 1024}, {70, 1000, 1000},
+                        {70, 0, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(ShadowMapSizeFor(c.distance, c.full), c.want) << c.distance << " m, " << c.full;
 }
 
 // A CPU rasteriser smooths edges after the picture is drawn: along a slanted edge between two

@@ -351,6 +351,10 @@ def sky(s, fog_start=60, fog_end=420, top="#3a6fc4", horizon="#b9d3ee", ground="
                                             fogEnd=fog_end)])
 
 
-def sun(direction=(-0.45, -1.0, 0.35), intensity=1.1, ambient=0.45, shadows="soft"):
+def sun(direction=(-0.45, -1.0, 0.35), intensity=1.1, ambient=0.45, shadows="soft", reach=None):
+    """`reach`: metres of the view that get shadows, where the scene needs fewer than the
+    engine's default (its shadow map is then as much smaller)."""
+    extra = {} if reach is None else {"shadowDistance": reach}
     return obj("Sun", comps=[comp("DirectionalLight", direction=list(direction), intensity=intensity,
-                                  ambient=ambient, shadows=shadows, colour=hexcol("#fff4e0"))])
+                                  ambient=ambient, shadows=shadows, colour=hexcol("#fff4e0"),
+                                  **extra)])

@@ -357,7 +357,8 @@ def menu():
     s.add(obj("Camera", pos=[0, 2.1, 8.2], rot=[11, 180, 0], comps=[comp("Camera", fov=42)]))
     # Bright enough that a paint on the car reads as its swatch (the swatches are the paints' own
     # colours, and the car's lit faces come close to them).
-    s.add(sun(direction=(-0.35, -1.0, -0.55), intensity=1.7, ambient=0.85))
+    # Only the turntable casts shadows, all within a few metres of it.
+    s.add(sun(direction=(-0.35, -1.0, -0.55), intensity=1.7, ambient=0.85, reach=20))
     s.add(sky(s, fog_start=25, fog_end=90, top="#0d1526", horizon="#2b3a57", ground="#161a22"))
     cars = []
     for i, (style, paint, rim, _) in enumerate(CARS):
