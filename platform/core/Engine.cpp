@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "platform/core/Log.h"
+#include "platform/core/Resident.h"
 #include "platform/core/Subsystem.h"
 
 namespace cd {
@@ -473,6 +474,7 @@ bool Engine::LoadSceneNow(int sceneIndex) {
   time.levelTime = 0;
   physicsAccumulator_ = 0;
   firstFrameOfScene_ = true;
+  releaseAfterFrame_ = true;
   refusals_.clear();
   if (!builder_) {
     Log::Error("No scene builder is set; scene " + std::to_string(sceneIndex) + " is empty.");
@@ -560,6 +562,13 @@ void Engine::Frame(double realStep) {
   // 7. End of frame
   for (Subsystem* s : subsystems_) s->EndFrame();
   for (Subsystem* s : subsystems_) s->Render();
+
+  // 8. The new scene drawn once: what loading it freed (the parsed level, the shader compiles)
+  //    goes back to the system rather than staying in the heap for the whole level.
+  if (releaseAfterFrame_) {
+    releaseAfterFrame_ = false;
+    ReleaseFreeMemory();
+  }
 }
 
 }  // namespace cd

@@ -252,6 +252,7 @@ class Engine {
   int pendingScene_ = -1;
   bool sceneOk_ = true;
   bool firstFrameOfScene_ = true;
+  bool releaseAfterFrame_ = false;  // the new scene's first frame ends by ReleaseFreeMemory
   bool tickListsDirty_ = true;
   unsigned long long liveGeneration_ = 0;  // counts changes of which components are live
   mutable unsigned long long foundGeneration_ = ~0ull;

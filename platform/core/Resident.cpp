@@ -1,6 +1,9 @@
 #include "platform/core/Resident.h"
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstdio>
 
@@ -30,6 +33,12 @@ size_t ResidentBytes() {
 size_t PrivateResidentBytes() {
   size_t resident = 0, shared = 0;
   return Statm(resident, shared) && resident > shared ? resident - shared : 0;
+}
+
+void ReleaseFreeMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 }  // namespace cd

@@ -392,6 +392,7 @@ struct Renderer::Programs {
   // needed. `unshadowedTried` keeps a failed build from being tried every frame.
   GLuint unshadowed = 0;
   bool unshadowedTried = false;
+  bool poolTried = false;  // the light pools' program, likewise built when first needed
   // The same two for the static batches, whose vertices need no object matrix: a CPU rasteriser
   // runs the vertex shader on the game's thread. 0 where the build failed: the others draw them.
   GLuint still = 0, stillUnshadowed = 0;
@@ -540,8 +541,7 @@ Renderer::Renderer(Engine& engine, Display& display, RendererOptions options)
   p.lit = BuildProgram("lit", kLitVs, kLitFs);
   p.depth = BuildProgram("shadow", kDepthVs, kDepthFs);
   p.sky = BuildProgram("sky", kSkyVert, kSkyFrag);
-  p.pool = BuildProgram("light pool", kPoolVs, kPoolFs);
-  ok_ = p.lit && p.depth && p.sky && p.pool;
+  ok_ = p.lit && p.depth && p.sky;
   const auto* glName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   aa_ = options_.antialiasing;
   if (aa_ == Antialiasing::Auto) aa_ = DefaultAntialiasing(glName ? glName : "");
@@ -562,8 +562,6 @@ Renderer::Renderer(Engine& engine, Display& display, RendererOptions options)
   auto S = [&](const char* n) { return glGetUniformLocation(p.sky, n); };
   p.s = {S("uInvViewProj"), S("uCamPos"), S("uSkyTop"),   S("uSkyHorizon"),
          S("uHorizon"),     S("uToSun"),  S("uSunColour")};
-  auto P = [&](const char* n) { return glGetUniformLocation(p.pool, n); };
-  p.p = {P("uModel"), P("uViewProj"), P("uCentre"), P("uHalf"), P("uGlow")};
   glGenVertexArrays(1, &p.emptyVao);
   glGenBuffers(1, &p.instanceVbo);
   const uint8_t white[4] = {255, 255, 255, 255};
@@ -1572,8 +1570,17 @@ void Renderer::DrawMainPass() {
 
 void Renderer::DrawLightPools() {
   const Frame& f = *frame_;
-  const auto& P = programs_->p;
-  glUseProgram(programs_->pool);
+  Programs& programs = *programs_;
+  // Built when a scene first has pools (a highway at night): the others never pay for it.
+  if (!programs.pool && !programs.poolTried) {
+    programs.poolTried = true;
+    programs.pool = BuildProgram("light pool", kPoolVs, kPoolFs);
+    auto P = [&](const char* n) { return glGetUniformLocation(programs.pool, n); };
+    programs.p = {P("uModel"), P("uViewProj"), P("uCentre"), P("uHalf"), P("uGlow")};
+  }
+  if (!programs.pool) return;  // its build failed and said why; the road stays unlit
+  const auto& P = programs.p;
+  glUseProgram(programs.pool);
   glUniformMatrix4fv(P.viewProj, 1, GL_FALSE, &f.viewProj[0][0]);
   // Over what is already drawn, without hiding or occluding anything: lying on the road, the
   // pool is pulled toward the camera a little so it never fights the road for the same depth.

@@ -61,7 +61,7 @@ void Envelope(const float* f, float* d, int n, int* v, float* z) {
 }
 
 // Squared distance of every pixel of a w x h grid to the nearest pixel where `source` is true.
-std::vector<float> SquaredDistances(const std::vector<bool>& source, int w, int h) {
+std::vector<float> SquaredDistances(const std::vector<uint8_t>& source, int w, int h) {
   const auto n = static_cast<size_t>(std::max(w, h));
   std::vector<float> grid(size_t(w) * size_t(h)), f(n), d(n), z(n + 1);
   std::vector<int> v(n);
@@ -107,10 +107,10 @@ void Field(const stbtt_fontinfo& info, float scale, const DistanceBake& bake, Gl
   const int ox = fx0 - g.x0 * k, oy = fy0 - g.y0 * k;
   stbtt_MakeCodepointBitmap(&info, &raster[size_t(oy) * size_t(W) + size_t(ox)], fx1 - fx0,
                             fy1 - fy0, W, fine, fine, int(g.codepoint));
-  std::vector<bool> inside(raster.size()), outside(raster.size());
+  std::vector<uint8_t> inside(raster.size()), outside(raster.size());
   for (size_t i = 0; i < raster.size(); ++i) {
-    inside[i] = raster[i] >= 128;
-    outside[i] = !inside[i];
+    inside[i] = raster[i] >= 128 ? 1 : 0;
+    outside[i] = inside[i] ? 0 : 1;
   }
   const std::vector<float> toInside = SquaredDistances(inside, W, H);
   const std::vector<float> toOutside = SquaredDistances(outside, W, H);

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <set>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/EngineRunner.h"
@@ -10,6 +12,7 @@
 #include "platform/core/GameState.h"
 #include "platform/core/Log.h"
 #include "platform/core/Operations.h"
+#include "platform/core/Resident.h"
 #include "tests/core/Probe.h"
 
 CD_REGISTER(Probe);
@@ -236,6 +239,28 @@ TEST_F(Frame, SceneLoadsHappenAtTheEndOfTheFrame) {
   EXPECT_EQ(engine.time.levelTime, 0.0);  // the first frame of the new scene
   EXPECT_EQ(Trace().back(), "world:end");
   EXPECT_NE(std::find(Trace().begin(), Trace().end(), "s3:activate"), Trace().end());
+}
+
+// Freed blocks between live ones stay in the heap until given back: 32 MB of small blocks freed
+// but for every 64th leave holes the C library keeps; released, they leave memory.
+TEST(Memory, FreedHeapBetweenLiveBlocksGoesBackToTheSystem) {
+#if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__)
+  GTEST_SKIP() << "the sanitizer's or another C library's allocator";
+#else
+  constexpr size_t kBlock = 4096, kBlocks = 8192;
+  std::vector<std::unique_ptr<char[]>> blocks(kBlocks);
+  for (auto& b : blocks) {
+    b = std::make_unique<char[]>(kBlock);
+    b[0] = 1;
+  }
+  for (size_t i = 0; i < kBlocks; ++i)
+    if (i % 64 != 63) blocks[i].reset();
+  const size_t held = cd::ResidentBytes();
+  cd::ReleaseFreeMemory();
+  const size_t released = cd::ResidentBytes();
+  ASSERT_GT(held, 0u);
+  EXPECT_LT(released + 16 * 1024 * 1024, held) << held << " -> " << released << " bytes";
+#endif
 }
 
 TEST(Events, ListenersAreCalledInOrderAndCanLeave) {
