@@ -427,7 +427,7 @@ struct Renderer::Programs {
 // needs none; the edge pass needs the scene as a texture; multisampling its own buffers and a
 // resolved copy; a picture taken of the frame (or a run that does not present) the finished copy.
 struct Renderer::Targets {
-  int width = 0, height = 0, samples = 0;
+  int width = 0, height = 0, samples = 0, depthBits = 24;
   GLuint msFbo = 0, msColour = 0, msDepth = 0;           // multisampled scene (when samples > 1)
   GLuint sceneFbo = 0, sceneColour = 0, sceneDepth = 0;  // the scene before the edge pass
   GLuint fbo = 0, colour = 0, depth = 0;  // the finished frame when it is not the window's
@@ -468,6 +468,7 @@ struct Renderer::Frame {
   Vec3 shadowCentre{0};
   float shadowRadius = 1;
   int shadowSize = 0;  // texels per side of this frame's shadow map
+  int depthBits = 24;  // of the scene's depth buffer (SceneDepthBits)
   // Environment
   bool hasEnvironment = false;
   Color skyTop, skyHorizon, ground, fogColour;
@@ -519,6 +520,15 @@ Antialiasing DefaultAntialiasing(std::string_view glRenderer) {
 
 float DefaultAnisotropy(std::string_view glRenderer) {
   return CpuRasteriser(glRenderer) ? 1.0f : 4.0f;
+}
+
+int SceneDepthBits(float nearClip, float farClip) {
+  // As the camera's projection takes them.
+  const float n = std::max(nearClip, 0.001f);
+  const float f = std::max(farClip, n * 2);
+  // Depth is finest near the camera; one step of 16 bits at the far plane, in metres.
+  const float farStep = (f - n) * f / (n * 65535.0f);
+  return farStep <= kDepthStep16 ? 16 : 24;
 }
 
 int ShadowMapSizeFor(float shadowDistance, int fullSize) {
@@ -623,12 +633,14 @@ void Renderer::Prepare() {
   // Camera.
   Camera* cam = engine_.FindComponent<Camera>();
   f.hasCamera = cam != nullptr;
+  f.depthBits = targets_->depthBits;  // without a camera no depth is drawn: the buffers stay
   if (cam) {
     f.view = cam->View();
     f.proj = cam->Projection(float(f.width) / float(f.height));
     f.viewProj = f.proj * f.view;
     f.camPos = cam->gameObject().Position();
     f.camForward = cam->gameObject().Forward();
+    f.depthBits = SceneDepthBits(cam->nearClip, cam->farClip);
     f.clear = cam->clearColour;
     // Frustum planes (inward), from the rows of the clip matrix.
     const glm::mat4 m = glm::transpose(f.viewProj);
@@ -1177,15 +1189,18 @@ unsigned Renderer::Texture(const std::string& name, float& tiles) {
 }
 
 namespace {
-GLuint DepthBuffer(int w, int h, int samples) {
+GLuint DepthBuffer(int w, int h, int samples, int bits) {
   GLuint rb = 0;
   glGenRenderbuffers(1, &rb);
   glBindRenderbuffer(GL_RENDERBUFFER, rb);
+  const GLenum format = bits == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH24_STENCIL8;
   if (samples)
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, w, h);
   else
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb);
+    glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER,
+                            bits == 16 ? GL_DEPTH_ATTACHMENT : GL_DEPTH_STENCIL_ATTACHMENT,
+                            GL_RENDERBUFFER, rb);
   return rb;
 }
 }  // namespace
@@ -1193,12 +1208,14 @@ GLuint DepthBuffer(int w, int h, int samples) {
 void Renderer::EnsureTargets(int w, int h) {
   Targets& t = *targets_;
   const int samples = aa_ == Antialiasing::Multisample ? options_.msaaSamples : 0;
-  if (t.width != w || t.height != h || t.samples != samples) {
+  const int depthBits = frame_->depthBits;
+  if (t.width != w || t.height != h || t.samples != samples || t.depthBits != depthBits) {
     t.FreeScene();
     held_ = false;
     t.width = w;
     t.height = h;
     t.samples = samples;
+    t.depthBits = depthBits;
   }
   const bool direct = DrawsIntoWindow();
   // A scene drawn straight into the window needs the window's depth buffer; without one it is
@@ -1211,7 +1228,7 @@ void Renderer::EnsureTargets(int w, int h) {
     glBindRenderbuffer(GL_RENDERBUFFER, t.colour);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.colour);
-    t.depth = DepthBuffer(w, h, 0);
+    t.depth = DepthBuffer(w, h, 0, depthBits);
   }
   if (samples && !t.msFbo) {
     glGenFramebuffers(1, &t.msFbo);
@@ -1220,7 +1237,7 @@ void Renderer::EnsureTargets(int w, int h) {
     glBindRenderbuffer(GL_RENDERBUFFER, t.msColour);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.msColour);
-    t.msDepth = DepthBuffer(w, h, samples);
+    t.msDepth = DepthBuffer(w, h, samples, depthBits);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
       Log::Error("renderer: multisampling is not available; drawing without it");
       aa_ = Antialiasing::None;
@@ -1242,7 +1259,7 @@ void Renderer::EnsureTargets(int w, int h) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.sceneColour, 0);
-    t.sceneDepth = DepthBuffer(w, h, 0);
+    t.sceneDepth = DepthBuffer(w, h, 0, depthBits);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
       Log::Error("renderer: the edge pass has no framebuffer; drawing without it");
       aa_ = Antialiasing::None;
@@ -1745,7 +1762,7 @@ RenderMemory Renderer::Memory() const {
   const Targets& t = *targets_;
   m.shadowMaps = size_t(t.shadowSize) * size_t(t.shadowSize) * 2;
   const size_t pixels = size_t(t.width) * size_t(t.height);
-  const size_t perPixel = 4 + 4;  // colour and depth with stencil
+  const size_t perPixel = 4 + (t.depthBits == 16 ? 2 : 4);  // colour, and depth (with stencil)
   if (t.fbo) m.framebuffers += pixels * perPixel;
   if (t.sceneFbo) m.framebuffers += pixels * perPixel;
   if (t.msFbo) m.framebuffers += pixels * perPixel * size_t(std::max(1, t.samples));

@@ -66,6 +66,12 @@ Antialiasing DefaultAntialiasing(std::string_view glRenderer);
 /// these soft patterns; a GPU does it in its texture units.
 float DefaultAnisotropy(std::string_view glRenderer);
 
+/// Bits of the scene's depth buffer for a camera with these clip distances (metres): 16 where a
+/// step of 16-bit depth stays within kDepthStep16 all the way to the far plane (a showroom seen
+/// from a metre on), half the memory of 24 bits with stencil; 24 for a view down a street.
+constexpr float kDepthStep16 = 0.015f;
+int SceneDepthBits(float nearClip, float farClip);
+
 /// Texels per side of the shadow map of a light that shadows `shadowDistance` metres of the view,
 /// when the default light's (DirectionalLight::shadowDistance) gets `fullSize`: a power of two
 /// no smaller than keeps texels of that same size, and at most `fullSize`. A light that shadows

@@ -640,6 +640,48 @@ TEST_F(RenderPicture, SoftShadowsDarkenTheGroundAndNoneDoesNot) {
   EXPECT_NEAR(Mean(lit.x, lit.y).Luma(), softLit, 0.03f);
 }
 
+// Two faces 3 cm apart at 20 m: 24 bits of depth keep them apart for the default clip distances;
+// a camera whose clip distances let 16 bits do as well gets a depth buffer of half the size, and
+// the front face still hides the back one everywhere.
+TEST_F(RenderPicture, AShortViewGetsSixteenBitDepthThatStillSortsItsSurfaces) {
+  // Seen at a slant, so that depth changes across the faces as on real surfaces.
+  GameObject* cam = AddCamera(Vec3(-2, -1, 0), Vec3(0, 0, 20), 20);
+  AddSun(Vec3(0, -0.3f, 1), ShadowMode::None);
+  auto front = Material::Make({1, 0, 0, 1});
+  auto back = Material::Make({0, 0, 1, 1});
+  // The front face of a deep block 3 cm before a wall. The wall's centre is nearer: it is drawn
+  // first, and only depth fine enough keeps the block's face in front of it.
+  AddMesh("Wall", Mesh::Box(Vec3(9, 9, 0.1f)), {back}, Vec3(0, 0, 20.08f));
+  AddMesh("Block", Mesh::Box(Vec3(6, 6, 10)), {front}, Vec3(0, 0, 25));
+  const auto frontPixelsBlue = [&] {
+    int blue = 0;
+    for (int y = h_ / 2 - 80; y < h_ / 2 + 80; ++y)
+      for (int x = w_ / 2 - 80; x < w_ / 2 + 80; ++x)
+        if (At(x, y).b > At(x, y).r) ++blue;
+    return blue;
+  };
+  Camera* c = cam->GetComponent<Camera>();
+  struct View {
+    float nearClip, farClip;
+    size_t depthBytes;
+  };
+  for (const View v : {View{0.1f, 1000, 4}, View{1, 30, 2}}) {
+    SCOPED_TRACE(std::to_string(v.nearClip) + " to " + std::to_string(v.farClip) + " m");
+    c->nearClip = v.nearClip;
+    c->farClip = v.farClip;
+    Draw();
+    EXPECT_EQ(frontPixelsBlue(), 0);
+    const RenderMemory m = renderer_->Memory();
+    const size_t pixels = size_t(w_) * size_t(h_);
+    ASSERT_GT(m.framebuffers, 0u);
+    EXPECT_EQ(m.framebuffers % (pixels * (4 + v.depthBytes)), 0u) << m.framebuffers;
+  }
+  EXPECT_EQ(SceneDepthBits(0.1f, 1000), 24);
+  EXPECT_EQ(SceneDepthBits(1, 30), 16);
+  EXPECT_EQ(SceneDepthBits(0.5f, 30), 24);  // 2.7 cm steps at the far plane
+  EXPECT_EQ(SceneDepthBits(0, 10), 24);     // clamped to a millimetre, as the projection does
+}
+
 TEST(RenderKit, AShadowMapIsAsLargeAsItsShareOfTheViewNeeds) {
   struct Case {
     float distance;

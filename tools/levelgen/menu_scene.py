@@ -354,7 +354,10 @@ def menu():
     s.clip("BoughtClip", "coin")
 
     s.add(ad_service())
-    s.add(obj("Camera", pos=[0, 2.1, 8.2], rot=[11, 180, 0], comps=[comp("Camera", fov=42)]))
+    # The showroom ends at its back wall, 27 m off at the farthest corner in view, and nothing
+    # comes within a metre of the camera: a depth range that 16 bits cover finely.
+    s.add(obj("Camera", pos=[0, 2.1, 8.2], rot=[11, 180, 0],
+              comps=[comp("Camera", fov=42, near=1, far=30)]))
     # Bright enough that a paint on the car reads as its swatch (the swatches are the paints' own
     # colours, and the car's lit faces come close to them).
     # Only the turntable casts shadows, all within a few metres of it.
