@@ -57,22 +57,6 @@ ReadAhead& Ahead() {
   return a;
 }
 
-bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::future<std::pair<bool, std::vector<uint8_t>>> ahead;
-  {
-    ReadAhead& a = Ahead();
-    std::lock_guard lock(a.mutex);
-    if (auto it = a.files.find(path); it != a.files.end()) {
-      ahead = std::move(it->second);
-      a.files.erase(it);
-    }
-  }
-  if (!ahead.valid()) return ReadFile(path, bytes);
-  auto [ok, read] = ahead.get();
-  bytes = std::move(read);
-  return ok;
-}
-
 constexpr uint64_t kFnvStart = 1469598103934665603ULL;
 
 // Plain little records: the file is read back by the same build on the same machine (the key
@@ -123,8 +107,20 @@ class Reader {
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  return ReadWhole(path, bytes);
+bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes) {
+  std::future<std::pair<bool, std::vector<uint8_t>>> ahead;
+  {
+    ReadAhead& a = Ahead();
+    std::lock_guard lock(a.mutex);
+    if (auto it = a.files.find(path); it != a.files.end()) {
+      ahead = std::move(it->second);
+      a.files.erase(it);
+    }
+  }
+  if (!ahead.valid()) return ReadFile(path, bytes);
+  auto [ok, read] = ahead.get();
+  bytes = std::move(read);
+  return ok;
 }
 
 void ReadFilesAhead(const std::vector<std::string>& paths) {

@@ -24,7 +24,7 @@ void ReadFilesAhead(const std::vector<std::string>& paths);
 
 /// Reads the file whole into `bytes`, taking its read-ahead if one was started. False if it
 /// cannot be read.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
+bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes);
 
 /// A key for the bake of `fontFiles` (read whole; a missing file counts as empty) with `recipe`,
 /// any text that says how they are baked.

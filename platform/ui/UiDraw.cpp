@@ -39,7 +39,7 @@ constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-B
 constexpr float kFontSizes[] = {18, 28, 40, 58, 84, 120};
 // Drawn by our own program, only the small sizes are coverage, snapped to pixels and oversampled
 // where a distance field would soften them. Every larger text comes from the one bake of distance
-// fields: sharp at any size (titles on a phone's screen as well), and a fifth of the texels the
+// fields: sharp at any size (titles on a phone's screen as well), and a sixth of the texels the
 // larger coverage sizes took.
 constexpr float kCoverageSizes[] = {18, 28};
 constexpr DistanceBake kDistanceBake{};
@@ -69,7 +69,6 @@ class ImGuiPainter : public UiPainter {
   // Text above the coverage sizes, when the distance fields could be made (texture: their atlas).
   ImFont* distanceRegular = nullptr;
   ImFont* distanceBold = nullptr;
-  ImTextureID distanceTexture = nullptr;
 
   void Fill(const Rect& r, Color c, UiShape shape, float radius) override {
     if (c.a * opacity <= 0) return;
@@ -121,7 +120,7 @@ class ImGuiPainter : public UiPainter {
     }
     ImFont* font = Pick(size, style.bold);
     const bool distance = font == distanceRegular || font == distanceBold;
-    if (distance) list->PushTextureID(distanceTexture);
+    if (distance) list->PushTextureID(font->ContainerAtlas->TexID);
     const float lineHeight = size;
     const float total = lineHeight * float(lines.size());
     float y = r.min.y;
@@ -289,12 +288,6 @@ std::string DistanceCacheFile(const std::string& cacheFile) {
   return p.string();
 }
 
-// The glyphs as one byte of coverage per texel. The backend would convert the atlas to four bytes
-// a texel and keep both copies in memory beside its texture: about 70 MB at the sizes above,
-// against 16 MB this way, and the atlas is freed once uploaded. Without the renderer's module the
-// backend's own texture is kept. Returns our texture, or 0 when the backend's is in use. With
-// `backend` false (our own drawing) nothing of the backend is made, and 0 means no texture and
-// no fonts: the caller turns to the backend.
 #ifdef CD_UI_WITH_RENDER
 // The painter's text above the coverage sizes: the distance fields from their cache, or baked (and
 // the cache written). Where they cannot be made, larger text is drawn from the largest coverage
@@ -314,7 +307,7 @@ void LoadDistanceFonts(ImGuiPainter& p, const std::string& cacheFile, uint64_t f
     h = atlas->TexHeight;
   } else {
     std::vector<std::vector<uint8_t>> ttf(2);
-    if (!ReadWholeFile(kRegularFont, ttf[0]) || !ReadWholeFile(kBoldFont, ttf[1]) ||
+    if (!ReadWhole(kRegularFont, ttf[0]) || !ReadWhole(kBoldFont, ttf[1]) ||
         !BakeDistanceFonts(*atlas, ttf, kGlyphRanges, kDistanceBake)) {
       Log::Error(std::string("UI: cannot bake the distance fields of ") + kRegularFont + " and " +
                  kBoldFont + "; large text is drawn from the small glyphs");
@@ -329,12 +322,18 @@ void LoadDistanceFonts(ImGuiPainter& p, const std::string& cacheFile, uint64_t f
   atlas->ClearTexData();
   p.distanceRegular = atlas->Fonts[0];
   p.distanceBold = atlas->Fonts[1];
-  p.distanceTexture = atlas->TexID;
   out.atlas = std::move(atlas);
   out.texture = tex;
 }
 #endif
 
+// The glyphs as one byte of coverage per texel. The backend would convert the atlas to four bytes
+// a texel and keep both copies in memory beside its texture: about 70 MB at the sizes above,
+// against 16 MB this way, and the atlas is freed once uploaded. Without the renderer's module the
+// backend's own texture is kept. Returns our texture, or 0 when the backend's is in use. With
+// `distance` given (our own drawing) nothing of the backend is made, the larger text comes from
+// the distance fields put there, and 0 means no texture and no fonts: the caller turns to the
+// backend.
 unsigned LoadFontTexture(ImGuiIO& io, ImGuiPainter& p, const std::string& cacheFile,
                          size_t& programBytes, DistanceFonts* distance) {
   const bool backend = distance == nullptr;
